@@ -7,7 +7,8 @@
 //
 // Reading files of a million triangles given as polygons of 4, 5 and 8 corners (OBJ, VRML 1.0
 // and LightWave, from the bytes in memory into the engine holder): the polygons of more corners
-// must read as fast per triangle as the quads. items/s is triangles per second.
+// must read as fast per triangle as the quads; and the LightWave quads as 5,000 surfaces. items/s
+// is triangles per second.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -288,6 +289,37 @@ void BM_ReadPolygonFile(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
 }
 
+// The quads of the LightWave file above, every 100 polygons of another surface (5,000 surfaces,
+// a face group each): the reader's lists must grow by doubling across the groups.
+void BM_ReadLwoManySurfaces(benchmark::State& state) {
+  static const TPolygonGrid grid(4);
+  static const std::vector<uint8_t> bytes = [] {
+    formats2files::TLwoLayer layer{"Grid", grid.Points};
+    std::vector<std::string> tags;
+    std::vector<formats2files::TLwoSurface> surfaces;
+    for (size_t i = 0; i < grid.Polygons.size(); i += 4) {
+      const size_t p = i / 4;
+      if (p % 100 == 0) {
+        tags.push_back("S" + std::to_string(p / 100));
+        surfaces.push_back({tags.back()});
+      }
+      layer.Polygons.push_back({{grid.Polygons.begin() + static_cast<ptrdiff_t>(i),
+                                 grid.Polygons.begin() + static_cast<ptrdiff_t>(i + 4)},
+                                static_cast<uint16_t>(p / 100)});
+    }
+    return formats2files::MakeLwo(tags, surfaces, {layer});
+  }();
+  for (auto _ : state) {
+    TGLMaterialLibrary library;
+    TGLFreeForm holder;
+    holder.MaterialLibrary = &library;
+    TBinaryReader r(bytes);
+    TGLLWOVectorFile(&holder).LoadFromStream(r);
+    if (holder.MeshObjects.TriangleCount() != grid.Triangles) state.SkipWithError("count");
+  }
+  state.SetItemsProcessed(state.iterations() * grid.Triangles);
+}
+
 BENCHMARK(BM_SplitRound)->Arg(kCorners)->Arg(16383)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitRosette)->Arg(kCorners)->Arg(16383)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitComb)->Arg(kCorners)->Arg(16383)->Unit(benchmark::kMillisecond);
@@ -300,5 +332,6 @@ BENCHMARK(BM_ReadPolygonFile)
                    {4, 5, 8}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2);
+BENCHMARK(BM_ReadLwoManySurfaces)->Unit(benchmark::kMillisecond);
 
 }  // namespace

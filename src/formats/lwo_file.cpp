@@ -7,6 +7,7 @@
 
 #include "common/core_routines.h"
 #include "engine/base_mesh.h"
+#include "engine/large_memory.h"
 #include "engine/material_library.h"
 #include "engine/mesh_objects.h"
 #include "engine/message_text.h"
@@ -145,17 +146,18 @@ void TGLLWOVectorFile::AddPolygons(const TLWPols& polygons, TMeshObject& mesh) {
       // A tag that names no surface still names the group's material.
       const TLWSurf* surface = FFile->SurfaceByTag(entry.Tag);
       group->MaterialName = surface ? surface->Name : FFile->TagName(entry.Tag);
-      // Room for every corner the group's polygons give, so that the lists grow once.
+      // Room for every corner the group's polygons give, so that the group's lists grow once
+      // and the mesh object's normals, which the groups share, by doubling.
       int64_t corners = 0;
       for (int32_t p : entry.Polygons) {
         const int64_t n = polygons.VertexCount(p);
         corners += n == 2 ? 3 : n >= 3 ? 3 * (n - 2) : 0;
       }
       const auto room = static_cast<int32_t>(std::min<int64_t>(corners, INT32_MAX / 2));
-      mesh.Normals.SetCapacity(mesh.Normals.Count() + room);
+      GrowLarge(mesh.Normals.Data, static_cast<size_t>(room));
       for (TIntegerList* list :
            {&group->VertexIndices, &group->NormalIndices, &group->TexCoordIndices})
-        list->SetCapacity(room);
+        ReserveLarge(list->Data, static_cast<size_t>(room));
       for (int32_t p : entry.Polygons) {
         const std::span<const int32_t> corners = polygons.Corners(p);
         static constexpr int32_t kTwo[] = {0, 1, 0};
