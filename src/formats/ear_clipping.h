@@ -10,7 +10,10 @@
 // triangles well shaped. Only corners that do not turn the polygon's way can lie inside an ear,
 // so only they are tested, through a grid over the polygon's plane; a corner that is no ear
 // waits on one corner that blocks it and is tested again when that one turns the polygon's way:
-// a polygon of n corners takes some n log n steps and memory for some n.
+// a polygon of n corners takes some n log n steps and memory for some n. A polygon of a few
+// corners is split by plain scans, which cost less there. The last triangle is checked to turn
+// the polygon's way too: then the triangles cover the polygon once, and a polygon they cannot
+// cover so (one crossing itself) is refused rather than split wrongly.
 
 #include <array>
 #include <cstdint>
