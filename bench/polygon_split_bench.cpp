@@ -11,7 +11,6 @@
 // is triangles per second.
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <charconv>
 #include <cmath>
@@ -28,6 +27,7 @@
 #include "formats/lwo_file.h"
 #include "formats/obj_file.h"
 #include "formats/vrml_file.h"
+#include "page_faults.h"
 
 namespace {
 
@@ -236,13 +236,6 @@ std::vector<uint8_t> PolygonFile(const TPolygonGrid& g, TPolygonFormat format) {
   for (uint32_t i = 0; i < g.Points.size(); ++i)
     layer.UV.push_back({i, {g.Points[i][0], g.Points[i][1]}});
   return formats2files::MakeLwo({"stone"}, {{"stone"}}, {layer});
-}
-
-// Page faults of this process so far.
-int64_t PageFaults() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_minflt + usage.ru_majflt;
 }
 
 // Arguments: the format and the polygons' corners. page_faults is the mean per read: fresh
