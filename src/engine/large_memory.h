@@ -43,15 +43,6 @@ void ReserveLarge(std::vector<T>& list, std::size_t count) {
   list = std::move(grown);
 }
 
-// Room for extra more items, as ReserveLarge gives it. A list that has to move takes at least
-// twice its room, so that a list grown piece by piece moves a few times only.
-template <class T>
-void GrowLarge(std::vector<T>& list, std::size_t extra) {
-  const std::size_t need = list.size() + extra;
-  if (need > list.capacity())
-    ReserveLarge(list, need > 2 * list.capacity() ? need : 2 * list.capacity());
-}
-
 // list becomes a copy of source, in room from ReserveLarge.
 template <class T>
 void AssignLarge(std::vector<T>& list, const std::vector<T>& source) {

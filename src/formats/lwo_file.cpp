@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "common/core_routines.h"
+#include "common/large_lists.h"
 #include "engine/base_mesh.h"
-#include "engine/large_memory.h"
 #include "engine/material_library.h"
 #include "engine/mesh_objects.h"
 #include "engine/message_text.h"

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "common/core_routines.h"
+#include "common/large_lists.h"
 #include "common/string_toolkit.h"
 #include "engine/checked_index.h"
 #include "engine/large_memory.h"
