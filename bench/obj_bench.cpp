@@ -17,7 +17,6 @@
 // A damaged file: many "usemtl" lines, each starting a new face group, opened into the model.
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -37,6 +36,7 @@
 #include "formats/obj_file.h"
 #include "formats/x_file.h"
 #include "meshedit/model_consistency.h"
+#include "page_faults.h"
 #include "vxmfile/engine_to_model.h"
 
 namespace {
@@ -146,13 +146,6 @@ void BM_ObjFileRead(benchmark::State& state) {
     benchmark::DoNotOptimize(bytes.data());
   }
   state.SetBytesProcessed(state.iterations() * f.Size);
-}
-
-// Page faults of this process so far.
-int64_t PageFaults() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_minflt + usage.ru_majflt;
 }
 
 // The rest of an open after the read: the holder's meshes become the model, which replaces the

@@ -1,12 +1,22 @@
 #pragma once
 
-// Filling a list of a million records on several threads, in room of its own.
+// Filling a list of a million records on several threads, in room of its own, and growing one
+// piece by piece.
 
 #include <cstddef>
 #include <vector>
 
 #include "common/parallel_ranges.h"
 #include "engine/large_memory.h"
+
+// Room for Extra more items, as ReserveLarge gives it. A list that has to move takes at least
+// twice its room, so that a list grown piece by piece moves a few times only.
+template <class T>
+void GrowLarge(std::vector<T>& List, size_t Extra) {
+  const size_t Need = List.size() + Extra;
+  if (Need > List.capacity())
+    ReserveLarge(List, Need > 2 * List.capacity() ? Need : 2 * List.capacity());
+}
 
 // List becomes Count default items in room from ReserveLarge, its fresh pages cleared on several
 // threads; Fill(Begin, End) then sets ranges of them on several threads, each range at least

@@ -278,9 +278,8 @@ int32_t TEarClipper::HeapPop() {
   return top;
 }
 
-bool TEarClipper::Blocks(int32_t a, int32_t b, int32_t c, int32_t v, bool Strict) const {
-  const TPoint2 &pa = FPoint[static_cast<size_t>(a)], &pb = FPoint[static_cast<size_t>(b)],
-                &pc = FPoint[static_cast<size_t>(c)], &p = FPoint[static_cast<size_t>(v)];
+bool TEarClipper::Blocks(const TPoint2& pa, const TPoint2& pb, const TPoint2& pc, const TPoint2& p,
+                         bool Strict) {
   // A corner at the place of one of the triangle's (a polygon with a seam, such as a ring cut
   // open, visits points twice) gives 0 on two sides and blocks nothing.
   if (!(Turn(pa, pb, p) > 0) || !(Turn(pb, pc, p) > 0)) return false;
@@ -302,7 +301,12 @@ void TEarClipper::Evaluate(int32_t k) {
   FDist[i] = (sa[0] - sc[0]) * (sa[0] - sc[0]) + (sa[1] - sc[1]) * (sa[1] - sc[1]) +
              (sa[2] - sc[2]) * (sa[2] - sc[2]);
   const int32_t blocker =
-      FConvex[i] ? FindGridCorner(a, k, c, [&](int32_t v) { return Blocks(a, k, c, v, true); })
+      FConvex[i] ? FindGridCorner(a, k, c,
+                                  [&](int32_t v) {
+                                    return Blocks(FPoint[static_cast<size_t>(a)], FPoint[i],
+                                                  FPoint[static_cast<size_t>(c)],
+                                                  FPoint[static_cast<size_t>(v)], true);
+                                  })
                  : -1;
   HeapSet(k, FConvex[i] && blocker < 0);
   if (blocker < 0) return;
@@ -338,7 +342,10 @@ int32_t TEarClipper::LooseEar() const {
     const auto i = static_cast<size_t>(k);
     if (!FConvex[i] || (chosen >= 0 && !(FDist[i] < FDist[static_cast<size_t>(chosen)]))) continue;
     const int32_t a = FPrev[i], c = FNext[i];
-    if (FindGridCorner(a, k, c, [&](int32_t v) { return Blocks(a, k, c, v, false); }) < 0)
+    if (FindGridCorner(a, k, c, [&](int32_t v) {
+          return Blocks(FPoint[static_cast<size_t>(a)], FPoint[i], FPoint[static_cast<size_t>(c)],
+                        FPoint[static_cast<size_t>(v)], false);
+        }) < 0)
       chosen = k;
   }
   return chosen;
@@ -368,7 +375,12 @@ bool TEarClipper::Split(std::span<const TAffineVector> positions, std::span<cons
     for (const int32_t k : {0, 1, 2}) Corners.Add(k);
     return true;
   }
-  if (!Project(positions, polygon)) return false;
+  return Project(positions, polygon) && Clip(Corners);
+}
+
+bool TEarClipper::Clip(TIntegerList& Corners) {
+  const auto n = static_cast<int32_t>(FPoint.size());
+  if (n <= kSmallPolygon) return ClipSmall(Corners);
   const auto size = static_cast<size_t>(n);
   FPrev.resize(size);
   FNext.resize(size);
@@ -393,8 +405,8 @@ bool TEarClipper::Split(std::span<const TAffineVector> positions, std::span<cons
   FLeft = n;
   for (int32_t k = 0; k < n; ++k) Evaluate(k);
 
+  // Corners grows by push_back only: callers append polygon after polygon to one list.
   const int32_t start = Corners.Count();
-  Corners.SetCapacity(start + 3 * (n - 2));
   while (FLeft > 3) {
     int32_t chosen = FHeap.empty() ? LooseEar() : HeapPop();
     if (chosen < 0) {
@@ -404,10 +416,243 @@ bool TEarClipper::Split(std::span<const TAffineVector> positions, std::span<cons
     Cut(chosen, Corners);
   }
   const int32_t b = FNext[static_cast<size_t>(FHead)];
-  Corners.Add(FHead);
+  return AddLastTriangle(FHead, b, FNext[static_cast<size_t>(b)], start, Corners);
+}
+
+bool TEarClipper::AddLastTriangle(int32_t a, int32_t b, int32_t c, int32_t start,
+                                  TIntegerList& Corners) const {
+  // Every ear cut turned the polygon's way; the last three corners were never tested. Where the
+  // polygon crosses itself, or turns against itself in a part, they turn the other way: then no
+  // triangles cover the polygon once, and the split fails rather than lay a triangle outside.
+  if (Turn(FPoint[static_cast<size_t>(a)], FPoint[static_cast<size_t>(b)],
+           FPoint[static_cast<size_t>(c)]) < 0) {
+    Corners.Data.resize(static_cast<size_t>(start));
+    return false;
+  }
+  Corners.Add(a);
   Corners.Add(b);
-  Corners.Add(FNext[static_cast<size_t>(b)]);
+  Corners.Add(c);
   return true;
+}
+
+bool TEarClipper::ClipSmall(TIntegerList& Corners) {
+  const auto n = static_cast<int32_t>(FPoint.size());
+  const TPoint2* point = FPoint.data();
+  const std::array<double, 3>* space = FSpace.data();
+  // Per corner whether it is an ear, tested only when it is the candidate: an ear stays one
+  // until its triangle changes, a blocked corner until then or until a blocker turns the
+  // polygon's way.
+  enum class TEar : uint8_t { Unknown, Yes, Blocked };
+  int32_t prev[kSmallPolygon], next[kSmallPolygon], reflex[kSmallPolygon];
+  double dist[kSmallPolygon];
+  bool alive[kSmallPolygon], convex[kSmallPolygon];
+  TEar ear[kSmallPolygon];
+  // The closing edge's length counts only at corners that turn the polygon's way.
+  const auto evaluate = [&](int32_t k) {
+    const int32_t a = prev[k], c = next[k];
+    convex[k] = Turn(point[a], point[k], point[c]) > 0;
+    ear[k] = TEar::Unknown;
+    if (!convex[k]) return;
+    const std::array<double, 3>&sa = space[a], &sc = space[c];
+    dist[k] = (sa[0] - sc[0]) * (sa[0] - sc[0]) + (sa[1] - sc[1]) * (sa[1] - sc[1]) +
+              (sa[2] - sc[2]) * (sa[2] - sc[2]);
+  };
+  for (int32_t k = 0; k < n; ++k) {
+    prev[k] = k == 0 ? n - 1 : k - 1;
+    next[k] = k + 1 == n ? 0 : k + 1;
+    alive[k] = true;
+  }
+  // As in the grid: only the corners that did not turn the polygon's way at the start, and do
+  // not now, can block an ear.
+  int32_t reflexCount = 0;
+  for (int32_t k = 0; k < n; ++k) {
+    evaluate(k);
+    if (!convex[k]) reflex[reflexCount++] = k;
+  }
+  const auto blocked = [&](int32_t k, bool strict) {
+    const int32_t a = prev[k], c = next[k];
+    for (int32_t i = 0; i < reflexCount; ++i) {
+      const int32_t v = reflex[i];
+      if (alive[v] && !convex[v] && v != a && v != k && v != c &&
+          Blocks(point[a], point[k], point[c], point[v], strict))
+        return true;
+    }
+    return false;
+  };
+
+  const int32_t start = Corners.Count();
+  int32_t head = 0;
+  for (int32_t left = n; left > 3; --left) {
+    // The ear of the shortest closing edge, the earlier corner on a tie, found by testing the
+    // candidates in that order; without one, the loose ear as LooseEar chooses it, walking
+    // from the head.
+    int32_t chosen = -1;
+    for (;;) {
+      int32_t best = -1;
+      for (int32_t k = 0; k < n; ++k)
+        if (alive[k] && convex[k] && ear[k] != TEar::Blocked && (best < 0 || dist[k] < dist[best]))
+          best = k;
+      if (best < 0) break;
+      if (ear[best] == TEar::Unknown) ear[best] = blocked(best, true) ? TEar::Blocked : TEar::Yes;
+      if (ear[best] == TEar::Yes) {
+        chosen = best;
+        break;
+      }
+    }
+    if (chosen < 0)
+      for (int32_t k = head, m = 0; m < left; k = next[k], ++m)
+        if (convex[k] && (chosen < 0 || dist[k] < dist[chosen]) && !blocked(k, false)) chosen = k;
+    if (chosen < 0) {
+      Corners.Data.resize(static_cast<size_t>(start));
+      return false;
+    }
+    const int32_t a = prev[chosen], c = next[chosen];
+    Corners.Add(a);
+    Corners.Add(chosen);
+    Corners.Add(c);
+    next[a] = c;
+    prev[c] = a;
+    alive[chosen] = false;
+    if (head == chosen) head = c;
+    const bool released = !convex[a] || !convex[c];
+    evaluate(a);
+    evaluate(c);
+    // A corner that now turns the polygon's way blocks nothing any more.
+    if (released && (convex[a] || convex[c]))
+      for (int32_t k = 0; k < n; ++k)
+        if (ear[k] == TEar::Blocked) ear[k] = TEar::Unknown;
+  }
+  return AddLastTriangle(head, next[head], next[next[head]], start, Corners);
+}
+
+bool TEarClipper::FindPlaces() {
+  const size_t n = FSpace.size();
+  FPlace.resize(n);
+  // A few corners are compared pair by pair.
+  if (n <= static_cast<size_t>(kSmallPolygon)) {
+    bool repeated = false;
+    for (size_t k = 0; k < n; ++k) {
+      const std::array<double, 3>& p = FSpace[k];
+      size_t j = 0;
+      while (FSpace[j][0] != p[0] || FSpace[j][1] != p[1] || FSpace[j][2] != p[2]) ++j;
+      FPlace[k] = static_cast<int32_t>(j);
+      repeated |= j != k;
+    }
+    return repeated;
+  }
+  FOrder.resize(n);
+  for (size_t k = 0; k < n; ++k) FOrder[k] = static_cast<int32_t>(k);
+  const auto at = [&](int32_t k) -> const std::array<double, 3>& {
+    return FSpace[static_cast<size_t>(k)];
+  };
+  // Finite values only (Project refused the others), -0 and 0 alike.
+  std::sort(FOrder.begin(), FOrder.end(), [&](int32_t a, int32_t b) { return at(a) < at(b); });
+  bool repeated = false;
+  int32_t place = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (i == 0 || at(FOrder[i]) != at(FOrder[i - 1]))
+      place = FOrder[i];
+    else
+      repeated = true;
+    FPlace[static_cast<size_t>(FOrder[i])] = place;
+  }
+  return repeated;
+}
+
+bool TEarClipper::SplitLoops(TIntegerList& Corners) {
+  const auto n = static_cast<int32_t>(FPoint.size());
+  // Twice the signed area of the triangle from the first corner to the edge (a, b): the areas of
+  // the polygon and of its loops are sums of them.
+  const TPoint2 origin = FPoint[0];
+  const auto sector = [&](int32_t a, int32_t b) {
+    return Turn(origin, FPoint[static_cast<size_t>(a)], FPoint[static_cast<size_t>(b)]);
+  };
+  double total = 0, scale = 0;
+  for (int32_t k = 0; k < n; ++k) {
+    const double s = sector(k, k + 1 == n ? 0 : k + 1);
+    total += s;
+    scale += std::fabs(s);
+  }
+  // A loop whose area is within the rounding of these sums has none.
+  const double tolerance = 1e-9 * scale;
+
+  // The corners walked and not yet split off, with the area of the path along them; a loop is
+  // closed when a corner comes back to the place of one of them. FPlaceTop: per place its last
+  // corner on the stack (-1 for none); FStackBelow: the one it hid.
+  FStack.clear();
+  FStackPath.clear();
+  FStackBelow.clear();
+  FPlaceTop.assign(static_cast<size_t>(n), -1);
+  FLoopCorners.clear();
+  FLoopStarts.clear();
+  const auto addLoop = [&](size_t from) {
+    FLoopStarts.push_back(static_cast<int32_t>(FLoopCorners.size()));
+    FLoopCorners.insert(FLoopCorners.end(), FStack.begin() + static_cast<ptrdiff_t>(from),
+                        FStack.end());
+  };
+  double splitOff = 0;
+  for (int32_t k = 0; k < n; ++k) {
+    const auto place = static_cast<size_t>(FPlace[static_cast<size_t>(k)]);
+    const int32_t s = FPlaceTop[place];
+    if (s >= 0) {
+      // The loop from the stack's corner s round to k, which stands in the same place.
+      const auto from = static_cast<size_t>(s), top = FStack.size() - 1;
+      const double area = FStackPath[top] - FStackPath[from] + sector(FStack[top], FStack[from]);
+      // Split off only where both parts turn the polygon's way (or have no area): a loop turning
+      // the other way is a hole, reached along a bridge of two edges, which the clipper cuts
+      // round as a whole.
+      if (area >= -tolerance && total - splitOff - area >= -tolerance) {
+        if (area > tolerance) addLoop(from);
+        splitOff += area;
+        for (size_t i = top; i > from; --i)
+          FPlaceTop[static_cast<size_t>(FPlace[static_cast<size_t>(FStack[i])])] = FStackBelow[i];
+        FStack.resize(from + 1);
+        FStackPath.resize(from + 1);
+        FStackBelow.resize(from + 1);
+        continue;
+      }
+    }
+    FStackPath.push_back(FStack.empty() ? 0 : FStackPath.back() + sector(FStack.back(), k));
+    FStackBelow.push_back(s);
+    FPlaceTop[place] = static_cast<int32_t>(FStack.size());
+    FStack.push_back(k);
+  }
+  if (total - splitOff > tolerance) addLoop(0);
+  if (FLoopStarts.empty()) return false;
+
+  // Each loop on its own, in the polygon's plane.
+  std::swap(FPoint, FWholePoint);
+  std::swap(FSpace, FWholeSpace);
+  const int32_t start = Corners.Count();
+  FLoopStarts.push_back(static_cast<int32_t>(FLoopCorners.size()));
+  for (size_t l = 0; l + 1 < FLoopStarts.size(); ++l) {
+    const std::span<const int32_t> loop(FLoopCorners.data() + FLoopStarts[l],
+                                        static_cast<size_t>(FLoopStarts[l + 1] - FLoopStarts[l]));
+    FPoint.clear();
+    FSpace.clear();
+    for (const int32_t k : loop) {
+      FPoint.push_back(FWholePoint[static_cast<size_t>(k)]);
+      FSpace.push_back(FWholeSpace[static_cast<size_t>(k)]);
+    }
+    FLoopSplit.Clear();
+    if (loop.size() == 3) {
+      for (const int32_t k : {0, 1, 2}) FLoopSplit.Add(k);
+    } else if (!Clip(FLoopSplit)) {
+      Corners.Data.resize(static_cast<size_t>(start));
+      return false;
+    }
+    for (const int32_t c : FLoopSplit) Corners.Add(loop[static_cast<size_t>(c)]);
+  }
+  return true;
+}
+
+std::string FannedPolygonsMessage(int32_t Count) {
+  return std::to_string(Count) +
+         (Count == 1 ? " polygon crosses itself, has no area or more than "
+                     : " polygons cross themselves, have no area or more than ") +
+         std::to_string(kMaxTessellatedCorners) +
+         (Count == 1 ? " corners and was split into triangles from its first corner."
+                     : " corners and were split into triangles from their first corners.");
 }
 
 void KeepDistinctCorners(std::span<const TAffineVector> positions, std::span<const int32_t> polygon,
@@ -448,8 +693,10 @@ bool TEarClipper::SplitPolygon(std::span<const TAffineVector> positions,
   FKeptValues.resize(FKept.size());
   for (size_t k = 0; k < FKept.size(); ++k) FKeptValues[k] = polygon[static_cast<size_t>(FKept[k])];
   FKeptSplit.Clear();
-  if (n <= kMaxTessellatedCorners && Split(positions, FKeptValues, FKeptSplit)) {
-    Corners.SetCapacity(Corners.Count() + FKeptSplit.Count());
+  if (n <= kMaxTessellatedCorners && Project(positions, FKeptValues) &&
+      (FindPlaces() ? SplitLoops(FKeptSplit) : Clip(FKeptSplit))) {
+    // Corners grows by push_back only: the readers append the polygons of a whole face group to
+    // one list, and room reserved for each polygon would move the whole list each time.
     for (const int32_t c : FKeptSplit) Corners.Add(FKept[static_cast<size_t>(c)]);
     return true;
   }

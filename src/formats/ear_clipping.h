@@ -10,11 +10,15 @@
 // triangles well shaped. Only corners that do not turn the polygon's way can lie inside an ear,
 // so only they are tested, through a grid over the polygon's plane; a corner that is no ear
 // waits on one corner that blocks it and is tested again when that one turns the polygon's way:
-// a polygon of n corners takes some n log n steps and memory for some n.
+// a polygon of n corners takes some n log n steps and memory for some n. A polygon of a few
+// corners is split by plain scans, which cost less there. The last triangle is checked to turn
+// the polygon's way too: then the triangles cover the polygon once, and a polygon they cannot
+// cover so (one crossing itself) is refused rather than split wrongly.
 
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "engine/vector_lists.h"
@@ -31,23 +35,32 @@ inline constexpr int32_t kMaxTessellatedCorners = 16384;
 void KeepDistinctCorners(std::span<const TAffineVector> positions, std::span<const int32_t> polygon,
                          std::vector<int32_t>& Kept);
 
+// The warning of a reader that split Count polygons as fans from their first corner because
+// TEarClipper::SplitPolygon could not split them.
+std::string FannedPolygonsMessage(int32_t Count);
+
 class TEarClipper {
  public:
   // Appends polygon.size() - 2 triangles to Corners as positions into polygon, three per
   // triangle, each turning the polygon's way (3 corners: the polygon itself; fewer: nothing).
   // False, with nothing appended, when a polygon of more corners has no area, holds a position
-  // that is not a finite number, or has no ear left (it crosses itself). positions must hold
-  // every index of polygon. The clipper keeps its buffers from one polygon to the next.
+  // that is not a finite number, or cannot be split so (it crosses itself, or turns against
+  // itself in a part). positions must hold every index of polygon. The clipper keeps its buffers
+  // from one polygon to the next.
   bool Split(std::span<const TAffineVector> positions, std::span<const int32_t> polygon,
              TIntegerList& Corners);
 
   // Appends the triangles of one polygon of a model file to Corners as positions into polygon,
-  // three per triangle. A polygon of three corners is its triangle as it stands. In a bigger one
-  // repeated corners are dropped first (KeepDistinctCorners); what is left gives nothing below
-  // three corners, its triangle at three, the fan from its first corner at four, and is split by
-  // ear clipping above. False when ear clipping fails (the corners left cross themselves, have
-  // no area or are more than kMaxTessellatedCorners): then, when FanWhenNoEar, the corners left
-  // are fanned from the first, else nothing is appended. positions must hold every index of
+  // three per triangle, each turning the polygon's way. A polygon of three corners is its
+  // triangle as it stands. In a bigger one repeated corners are dropped first
+  // (KeepDistinctCorners); what is left gives nothing below three corners, its triangle at
+  // three, the fan from its first corner at four, and is split by ear clipping above. A polygon
+  // that comes back to a place it visited before (touching itself there) is split into two
+  // loops at that place when both turn the polygon's way: each loop is split on its own and one
+  // without area (a spike out and back) gives nothing, so such a polygon gives fewer than n - 2
+  // triangles. False when ear clipping fails (the corners left cross themselves, have no area
+  // or are more than kMaxTessellatedCorners): then, when FanWhenNoEar, the corners left are
+  // fanned from the first, else nothing is appended. positions must hold every index of
   // polygon.
   bool SplitPolygon(std::span<const TAffineVector> positions, std::span<const int32_t> polygon,
                     TIntegerList& Corners, bool FanWhenNoEar);
@@ -62,6 +75,21 @@ class TEarClipper {
   };
 
   bool Project(std::span<const TAffineVector> positions, std::span<const int32_t> polygon);
+  // Split for the polygon that Project left in FPoint and FSpace.
+  bool Clip(TIntegerList& Corners);
+  // Clip for a polygon of at most kSmallPolygon corners: the ears by the same rules, by plain
+  // scans instead of the grid and the heap, which cost more than they save on a few corners.
+  static constexpr int32_t kSmallPolygon = 16;
+  bool ClipSmall(TIntegerList& Corners);
+  // Clip's end: appends the triangle of the last three corners, or takes the triangles from
+  // start on back out and gives false when it turns against the polygon.
+  bool AddLastTriangle(int32_t a, int32_t b, int32_t c, int32_t start, TIntegerList& Corners) const;
+  // FPlace of every corner of FSpace: the same number for corners in one place. Whether two
+  // share a place.
+  bool FindPlaces();
+  // SplitPolygon's split of a polygon that visits a place twice (FPlace): its loops, each by
+  // Clip.
+  bool SplitLoops(TIntegerList& Corners);
   // The ears in a heap, each corner at most once: shortest closing edge, then the earlier
   // corner, on top.
   bool Before(int32_t a, int32_t b) const;
@@ -73,9 +101,10 @@ class TEarClipper {
   void BuildGrid();
   void Evaluate(int32_t k);
   void Release(int32_t v);
-  // Whether corner v keeps the triangle (a, b, c) from being an ear: strictly inside it or, when
-  // Strict, on its closing edge (c, a) between the two.
-  bool Blocks(int32_t a, int32_t b, int32_t c, int32_t v, bool Strict) const;
+  // Whether the corner at p keeps the triangle (pa, pb, pc) from being an ear: strictly inside
+  // it or, when Strict, on its closing edge (pc, pa) between the two.
+  static bool Blocks(const TPoint2& pa, const TPoint2& pb, const TPoint2& pc, const TPoint2& p,
+                     bool Strict);
   // The first corner of the grid, still there and not turning the polygon's way, in the cells
   // the triangle (a, b, c) reaches, other than a, b and c, for which Test holds; -1 for none.
   template <class F>
@@ -87,7 +116,13 @@ class TEarClipper {
 
   // SplitPolygon's corners left: their positions into the polygon and their index values.
   std::vector<int32_t> FKept, FKeptValues;
-  TIntegerList FKeptSplit;
+  TIntegerList FKeptSplit, FLoopSplit;
+  // SplitLoops' state: see there. FWholePoint and FWholeSpace keep the polygon while its loops
+  // take FPoint and FSpace.
+  std::vector<int32_t> FOrder, FPlace, FPlaceTop, FStack, FStackBelow, FLoopCorners, FLoopStarts;
+  std::vector<double> FStackPath;
+  std::vector<TPoint2> FWholePoint;
+  std::vector<std::array<double, 3>> FWholeSpace;
   std::vector<TPoint2> FPoint;
   std::vector<std::array<double, 3>> FSpace;
   std::vector<double> FDist;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/core_routines.h"
+#include "common/large_lists.h"
 #include "engine/base_mesh.h"
 #include "engine/material_library.h"
 #include "engine/mesh_objects.h"
@@ -40,12 +41,7 @@ TVectorFileSideData TGLLWOVectorFile::LoadFromStream(TBinaryReader& stream) {
   }
   FFile = nullptr;
   TVectorFileSideData side;
-  if (FFannedPolygons > 0)
-    side.Messages.push_back(std::to_string(FFannedPolygons) +
-                            (FFannedPolygons == 1
-                                 ? " polygon crosses itself or has no area and was"
-                                 : " polygons cross themselves or have no area and were") +
-                            " split into triangles from its first corner.");
+  if (FFannedPolygons > 0) side.Messages.push_back(FannedPolygonsMessage(FFannedPolygons));
   // Nothing to show: say why when the polygons are of kinds this reader leaves out.
   int64_t triangles = 0;
   for (int32_t i = firstMesh; i < Owner()->MeshObjects.Count(); ++i)
@@ -150,17 +146,18 @@ void TGLLWOVectorFile::AddPolygons(const TLWPols& polygons, TMeshObject& mesh) {
       // A tag that names no surface still names the group's material.
       const TLWSurf* surface = FFile->SurfaceByTag(entry.Tag);
       group->MaterialName = surface ? surface->Name : FFile->TagName(entry.Tag);
-      // Room for every corner the group's polygons give, so that the lists grow once.
+      // Room for every corner the group's polygons give, so that the group's lists grow once
+      // and the mesh object's normals, which the groups share, by doubling.
       int64_t corners = 0;
       for (int32_t p : entry.Polygons) {
         const int64_t n = polygons.VertexCount(p);
         corners += n == 2 ? 3 : n >= 3 ? 3 * (n - 2) : 0;
       }
       const auto room = static_cast<int32_t>(std::min<int64_t>(corners, INT32_MAX / 2));
-      mesh.Normals.SetCapacity(mesh.Normals.Count() + room);
+      GrowLarge(mesh.Normals.Data, static_cast<size_t>(room));
       for (TIntegerList* list :
            {&group->VertexIndices, &group->NormalIndices, &group->TexCoordIndices})
-        list->SetCapacity(room);
+        ReserveLarge(list->Data, static_cast<size_t>(room));
       for (int32_t p : entry.Polygons) {
         const std::span<const int32_t> corners = polygons.Corners(p);
         static constexpr int32_t kTwo[] = {0, 1, 0};

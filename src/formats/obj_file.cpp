@@ -1262,7 +1262,7 @@ void TObjReader::ConvertObjFaceGroups() {
   const int32_t lastNormal = FMesh->Normals.Count() - 1;
   const int32_t lastTexCoord = FMesh->TexCoords.Count() - 1;
   TSmooth3DsMesh& smooth = FSmooth.Items.emplace_back();
-  int32_t converted = 0;
+  int32_t converted = 0, fanned = 0;
   TIntegerList corners;
   for (TOBJFGVertexNormalTexIndexList* g : FGroups) {
     if (g->PolygonTriangleCount() == 0) continue;
@@ -1283,13 +1283,15 @@ void TObjReader::ConvertObjFaceGroups() {
       for (int32_t p = 0; p < g->PolygonSizes.Count(); ++p) {
         const int32_t n = g->PolygonSizes[p];
         // Polygons of more than four corners may be concave: a fan from the first corner would
-        // cover the outside. One that crosses itself or has no area keeps the fan. Repeated
-        // corners are left out first.
+        // cover the outside. One that cannot be split so (crossing itself, without area or of
+        // too many corners) keeps the fan, counted in a warning. Repeated corners are left out
+        // first.
         const int32_t first = corners.Count();
-        if (n >= 3)
-          FClipper.SplitPolygon(FMesh->Vertices.Data,
-                                {g->VertexIndices.Data.data() + pos, static_cast<size_t>(n)},
-                                corners, true);
+        if (n >= 3 &&
+            !FClipper.SplitPolygon(FMesh->Vertices.Data,
+                                   {g->VertexIndices.Data.data() + pos, static_cast<size_t>(n)},
+                                   corners, true))
+          ++fanned;
         for (auto c = corners.Data.begin() + first; c != corners.Data.end(); ++c) *c += pos;
         bits.insert(bits.end(), static_cast<size_t>((corners.Count() - first) / 3),
                     g->PolygonSmoothBits[static_cast<size_t>(p)]);
@@ -1325,6 +1327,7 @@ void TObjReader::ConvertObjFaceGroups() {
   // The reader's own groups go; only the converted ones stay in the mesh object.
   FGroups.clear();
   FSortedGroups.clear();
+  if (fanned > 0) FMessages.push_back(FannedPolygonsMessage(fanned));
 }
 
 TVectorFileSideData TObjReader::Read() {

@@ -48,10 +48,11 @@ class TGLVRMLVectorFile : public TVectorFile {
 };
 
 // Splits one polygon into triangles (TEarClipper::SplitPolygon: repeated corners dropped, a
-// fan for four corners left, ear clipping above). Returns the triangles as positions into
-// polygon (three per triangle). Throws EVRMLError "Failed to tessellate polygon." when no ear is
-// left, and refuses polygons of more than kMaxTessellatedCorners corners. positions must hold
-// every index of polygon.
+// fan for four corners left, ear clipping above, a polygon touching itself at a corner split
+// into its loops there). Returns the triangles as positions into polygon (three per triangle).
+// Throws EVRMLError "Failed to tessellate polygon." when it cannot be split (no ear left, or it
+// crosses itself), and refuses polygons of more than kMaxTessellatedCorners corners. positions
+// must hold every index of polygon.
 // Why a polygon of more than kMaxTessellatedCorners corners refuses its file.
 std::string TooManyCornersMessage(size_t corners);
 TIntegerList TessellatePolygonCorners(const TAffineVectorList& positions,

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "common/core_routines.h"
+#include "common/large_lists.h"
 #include "common/string_toolkit.h"
 #include "engine/checked_index.h"
 #include "engine/large_memory.h"
@@ -14,15 +15,6 @@
 namespace {
 
 constexpr int64_t MaxIndexCount = std::numeric_limits<int32_t>::max();
-
-// Room for Extra more items. A list that has to move takes at least twice its room, in huge
-// pages when large: a bake appends many copies, and fresh memory's page faults are the main
-// cost of a big one.
-template <class T>
-void GrowFor(std::vector<T>& List, size_t Extra) {
-  const size_t Need = List.size() + Extra;
-  if (Need > List.capacity()) ReserveLarge(List, std::max(Need, 2 * List.capacity()));
-}
 
 }  // namespace
 
@@ -91,7 +83,7 @@ bool AppendMeshToMesh(int32_t Source, int32_t Target, TMeshAs& Meshes, bool Refu
 
   const size_t nT = D.Points.size(), nS = S.Points.size();
   const int32_t PointShift = static_cast<int32_t>(nT);
-  GrowFor(D.Points, nS);
+  GrowLarge(D.Points, nS);
   D.Points.insert(D.Points.end(), S.Points.begin(), S.Points.end());
   if (Mirror != 0) {
     const int Axis = Mirror == 1 ? 0 : Mirror == 2 ? 1 : 2;
@@ -104,7 +96,7 @@ bool AppendMeshToMesh(int32_t Source, int32_t Target, TMeshAs& Meshes, bool Refu
 
   if (!S.BoneWeights.empty() || !D.BoneWeights.empty()) {
     for (TVertexBoneWeightAs& List : D.BoneWeights)
-      if (List.size() < D.Points.size()) GrowFor(List, D.Points.size() - List.size());
+      if (List.size() < D.Points.size()) GrowLarge(List, D.Points.size() - List.size());
     FitBoneWeightListsToPoints(Meshes, Target);
     MatchBoneWeightLists(Meshes, Source, Target);
     // A source without lists binds each point to its own Bone; lists or entries the source
@@ -136,7 +128,7 @@ bool AppendMeshToMesh(int32_t Source, int32_t Target, TMeshAs& Meshes, bool Refu
   std::array<int32_t, 2> TexShift{};
   for (size_t l = 0; l < 2; ++l) {
     TexShift[l] = static_cast<int32_t>(D.Textr1[l].size());
-    GrowFor(D.Textr1[l], S.Textr1[l].size());
+    GrowLarge(D.Textr1[l], S.Textr1[l].size());
     D.Textr1[l].insert(D.Textr1[l].end(), S.Textr1[l].begin(), S.Textr1[l].end());
   }
 
@@ -160,7 +152,7 @@ bool AppendMeshToMesh(int32_t Source, int32_t Target, TMeshAs& Meshes, bool Refu
       It = D.FaceG.end() - 1;
     }
     std::vector<TTrigA>& To = It->FgTrig;
-    GrowFor(To, sf.FgTrig.size());
+    GrowLarge(To, sf.FgTrig.size());
     for (const TTrigA& s : sf.FgTrig) {
       TTrigA t = s;
       for (int c = 0; c < 3; ++c) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -304,6 +305,214 @@ TEST(EarClipping, RepeatedCornersAreLeftOutByEveryReader) {
       check("LightWave", corners, side.Messages);
     }();
   }
+}
+
+// The readers that split polygons of any size.
+enum class TPolygonReader { Obj, Vrml, LightWave };
+
+const char* ReaderName(TPolygonReader Reader) {
+  return Reader == TPolygonReader::Obj    ? "OBJ"
+         : Reader == TPolygonReader::Vrml ? "VRML"
+                                          : "LightWave";
+}
+
+// One polygon of the given points read by a reader: the mesh object's vertices and its triangles
+// as vertex indices, with the reader's warnings, or the message that refused the file.
+struct TReadPolygon {
+  TAffineVectorList Vertices;
+  TIntegerList Triangles;
+  std::vector<std::string> Messages;
+  std::string Refusal;
+};
+
+TReadPolygon ReadPolygon(TPolygonReader Reader, const std::vector<TAffineVector>& Points,
+                         const std::vector<int32_t>& Polygon) {
+  formattest::THolder h;
+  TReadPolygon read;
+  try {
+    TVectorFileSideData side;
+    if (Reader == TPolygonReader::Obj) {
+      std::string text;
+      for (const TAffineVector& p : Points)
+        text += "v " + Num(p[0]) + " " + Num(p[1]) + " " + Num(p[2]) + "\n";
+      text += "f";
+      for (const int32_t v : Polygon) text += " " + std::to_string(v + 1);
+      side = formattest::ReadObjText(h, text + "\n");
+    } else if (Reader == TPolygonReader::Vrml) {
+      std::string text = "#VRML V1.0 ascii\nSeparator {\nCoordinate3 { point [";
+      for (const TAffineVector& p : Points)
+        text += " " + Num(p[0]) + " " + Num(p[1]) + " " + Num(p[2]) + ",";
+      text += " ] }\nIndexedFaceSet { coordIndex [";
+      for (const int32_t v : Polygon) text += " " + std::to_string(v) + ",";
+      side = formattest::ReadModel<TGLVRMLVectorFile>(h.Mesh, text + " -1 ] }\n}\n", "m.wrl");
+    } else {
+      formats2files::TLwoLayer layer{"L"};
+      for (const TAffineVector& p : Points) layer.Points.push_back({p[0], p[1], p[2]});
+      layer.Polygons.push_back({std::vector<uint32_t>(Polygon.begin(), Polygon.end())});
+      side = formattest::ReadModel<TGLLWOVectorFile>(
+          h.Mesh, formats2files::MakeLwo({"S"}, {{"S"}}, {layer}), "m.lwo");
+    }
+    read.Messages = side.Messages;
+  } catch (const std::exception& e) {
+    read.Refusal = e.what();
+    return read;
+  }
+  const TMeshObject& m = *h.Mesh.MeshObjects[0];
+  read.Vertices = m.Vertices;
+  for (int32_t g = 0; g < m.FaceGroups.Count(); ++g)
+    read.Triangles.Add(dynamic_cast<const TFGVertexIndexList&>(*m.FaceGroups[g]).VertexIndices);
+  return read;
+}
+
+// A polygon that touches itself, at a corner it visits twice (two shapes meeting at a point, a
+// spike of no width out and back, a hole reached along a bridge), is split by every reader
+// into triangles that all turn the polygon's way and cover its area once, without a warning:
+// the shapes meeting at a point are split apart there and the spikes give nothing.
+TEST(EarClipping, PolygonsTouchingThemselvesAreSplitInsideByEveryReader) {
+  struct TCase {
+    std::string Title;
+    std::vector<std::array<float, 2>> Points;
+    std::vector<int32_t> Polygon;
+    double Area;
+  };
+  const std::vector<std::array<float, 2>> squares = {{0, 0}, {1, 0}, {1, 1}, {2, 1},
+                                                     {2, 2}, {1, 2}, {0, 1}, {1, 1}};
+  std::vector<TCase> cases = {
+      {"two squares meeting at a corner, visited twice", squares, {0, 1, 2, 3, 4, 5, 2, 6}, 2},
+      {"two squares meeting at a corner, by two points", squares, {0, 1, 2, 3, 4, 5, 7, 6}, 2},
+      {"two squares meeting at the first corner", squares, {2, 3, 4, 5, 2, 6, 0, 1}, 2},
+      {"three squares meeting at two corners",
+       {{0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 2}, {3, 2}, {3, 3}, {2, 3}, {1, 2}, {0, 1}},
+       {0, 1, 2, 3, 4, 5, 6, 7, 4, 8, 2, 9},
+       3},
+      {"square with a spike out and back",
+       {{0, 0}, {1, 0}, {1, 0.5f}, {3, 0.5f}, {1, 0.5f}, {1, 1}, {0, 1}},
+       {0, 1, 2, 3, 4, 5, 6},
+       1},
+      {"square with a spike of three corners out and back",
+       {{0, 0}, {1, 0}, {1, 0.5f}, {2, 0.5f}, {3, 0.5f}, {1, 1}, {0, 1}},
+       {0, 1, 2, 3, 4, 3, 2, 5, 6},
+       1},
+      {"square with a spike into it",
+       {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {2, 2}, {0, 2}},
+       {0, 1, 2, 3, 2, 4, 5},
+       4},
+      {"square with a square hole reached along a bridge",
+       {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {1, 1}, {1, 3}, {3, 3}, {3, 1}},
+       {0, 1, 2, 3, 0, 4, 5, 6, 7, 4},
+       12},
+      {"square with a hole touching its corner",
+       {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {3, 2}, {2, 3}},
+       {0, 1, 2, 4, 5, 2, 3},
+       14.5},
+  };
+  const size_t forward = cases.size();
+  for (size_t c = 0; c < forward; ++c) {
+    TCase reversed = cases[c];
+    reversed.Title += ", clockwise";
+    std::reverse(reversed.Polygon.begin(), reversed.Polygon.end());
+    cases.push_back(reversed);
+  }
+  for (const TCase& c : cases)
+    for (const bool upright : {false, true}) {
+      // In the plane z = 0, or upright in the plane x = 5.
+      std::vector<TAffineVector> points;
+      for (const auto& p : c.Points)
+        points.push_back(upright ? TAffineVector{5, p[0], p[1]} : TAffineVector{p[0], p[1], 0});
+      const TAffineVector normal = upright ? TAffineVector{1, 0, 0} : TAffineVector{0, 0, 1};
+      // The polygon's own sense along that normal.
+      double sense = 0;
+      for (size_t k = 0; k < c.Polygon.size(); ++k) {
+        const auto& a = c.Points[static_cast<size_t>(c.Polygon[k])];
+        const auto& b = c.Points[static_cast<size_t>(c.Polygon[(k + 1) % c.Polygon.size()])];
+        sense += double(a[0]) * b[1] - double(a[1]) * b[0];
+      }
+      for (const TPolygonReader reader :
+           {TPolygonReader::Obj, TPolygonReader::Vrml, TPolygonReader::LightWave}) {
+        SCOPED_TRACE(c.Title + (upright ? ", upright, " : ", ") + ReaderName(reader));
+        const TReadPolygon read = ReadPolygon(reader, points, c.Polygon);
+        if (!read.Refusal.empty()) {
+          ADD_FAILURE() << read.Refusal;
+          continue;
+        }
+        EXPECT_TRUE(read.Messages.empty()) << read.Messages.front();
+        double covered = 0;
+        for (int32_t t = 0; t < read.Triangles.Count(); t += 3) {
+          const TAffineVector& a = read.Vertices[read.Triangles[t]];
+          const TAffineVector& b = read.Vertices[read.Triangles[t + 1]];
+          const TAffineVector& d = read.Vertices[read.Triangles[t + 2]];
+          const TVec e = Cross(Sub({b[0], b[1], b[2]}, {a[0], a[1], a[2]}),
+                               Sub({d[0], d[1], d[2]}, {a[0], a[1], a[2]}));
+          const double along = Dot(e, {normal[0], normal[1], normal[2]}) / 2 * (sense > 0 ? 1 : -1);
+          EXPECT_GE(along, -1e-9) << "triangle " << t / 3 << " turns against the polygon";
+          covered += std::fabs(along);
+        }
+        EXPECT_NEAR(covered, c.Area, 1e-6) << "the triangles overlap or leave the polygon";
+      }
+    }
+}
+
+// A polygon that no triangles can cover once, turning its way (one crossing itself, one without
+// area), or of more corners than are split, is split as a fan from its first corner and counted
+// in a warning by the OBJ and LightWave readers; the VRML reader refuses the file.
+TEST(EarClipping, PolygonsThatCannotBeSplitAreFannedWithAWarningOrRefused) {
+  struct TCase {
+    const char* Title;
+    std::vector<TAffineVector> Points;
+  };
+  std::vector<TAffineVector> star;
+  for (const TPoint& p : Star(kMaxTessellatedCorners / 2 + 1, 0.5))
+    star.push_back({float(p.X), float(p.Y), 0});
+  star.pop_back();
+  const std::vector<TCase> cases = {
+      {"corners on a line", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}}},
+      {"crossing itself", {{0, 0, 0}, {2, 2, 0}, {2, 1, 0}, {2, -2, 0}, {0, 2, 0}}},
+      {"star of more corners than are split", star},
+  };
+  for (const TCase& c : cases) {
+    std::vector<int32_t> polygon(c.Points.size());
+    std::iota(polygon.begin(), polygon.end(), 0);
+    const auto n = static_cast<int32_t>(polygon.size());
+    for (const TPolygonReader reader :
+         {TPolygonReader::Obj, TPolygonReader::Vrml, TPolygonReader::LightWave}) {
+      // A LightWave polygon holds at most 1023 corners.
+      if (reader == TPolygonReader::LightWave && n > 1023) continue;
+      SCOPED_TRACE(std::string(c.Title) + ", " + ReaderName(reader));
+      const TReadPolygon read = ReadPolygon(reader, c.Points, polygon);
+      if (reader == TPolygonReader::Vrml) {
+        EXPECT_NE(read.Refusal, "");
+        continue;
+      }
+      EXPECT_EQ(read.Refusal, "");
+      EXPECT_EQ(read.Triangles.Count(), 3 * (n - 2));
+      for (int32_t t = 0; t < read.Triangles.Count(); t += 3)
+        EXPECT_EQ(read.Triangles[t], 0) << "triangle " << t / 3 << " is not of the fan";
+      EXPECT_EQ(read.Messages.size(), 1u);
+      if (!read.Messages.empty()) {
+        EXPECT_EQ(read.Messages[0].find("1 polygon "), 0u) << read.Messages[0];
+      }
+    }
+  }
+}
+
+// The readers append the triangles of a whole face group to one list. Splitting one polygon must
+// let that list grow by doubling: room reserved for each polygon alone moved the whole list at
+// every polygon, and a file of polygons of more than four corners read in a time growing with
+// the square of its polygons.
+TEST(EarClipping, PolygonAfterPolygonIntoOneListMovesItAFewTimesOnly) {
+  TAffineVectorList points;
+  for (const TPoint& p : Star(4, 0.3)) points.Add(float(p.X), float(p.Y), 0);
+  const std::vector<int32_t> polygon = {0, 1, 2, 3, 4, 5, 6, 7};
+  TEarClipper clipper;
+  TIntegerList corners;
+  int moves = 0;
+  for (int i = 0; i < 10000; ++i) {
+    const int32_t capacity = corners.Capacity();
+    ASSERT_TRUE(clipper.SplitPolygon(points.Data, polygon, corners, false));
+    if (corners.Capacity() != capacity) ++moves;
+  }
+  EXPECT_EQ(corners.Count(), 10000 * 18);
+  EXPECT_LT(moves, 40);
 }
 
 }  // namespace
