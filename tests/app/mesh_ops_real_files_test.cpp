@@ -221,17 +221,6 @@ TEST(MeshOpsRealFiles, APlaneCutKeepsTheSurfaceOfRealModels) {
 
 // ---- Cutting real models with the primitives ----
 
-// A closed mesh cut with "don't cut" is the same surface: no edge by position (points at the
-// same place are one) of one triangle or of more than two, and its area and volume.
-void ExpectSameClosedSurface(const TMeshA& m, double Area, double Volume) {
-  const fixtures::TEdgesByPosition After = fixtures::EdgesByPosition(m, 0);
-  EXPECT_EQ(After.Open, 0);
-  EXPECT_EQ(After.Overfull, 0);
-  EXPECT_NEAR(fixtures::SurfaceArea(m), Area, 1e-6 * Area);
-  EXPECT_NEAR(primtest::SignedVolume(m), Volume, 1e-6 * std::fabs(Volume));
-  ExpectSound(m, "cut");
-}
-
 // Every closed mesh of the real 3D Studio models (closed by position: seams keep their copies
 // of points apart at the same places), cut with "don't cut" by every cutter type in seeded
 // random sizes, turns and places around it: no edge by position of one triangle or of more than
@@ -285,7 +274,8 @@ TEST(MeshOpsRealFiles, RandomCutsOfClosedRealModelsKeepThemClosed) {
         TEditorHost Host;
         if (!CutFaceGroupWithPrimitive(m, Group, Cutter, S, Host, nullptr).Cut) continue;
         ++Cut;
-        ExpectSameClosedSurface(m, Area, Volume);
+        primtest::ExpectSameClosedSurface(m, Area, Volume);
+        ExpectSound(m, "cut");
       }
     }
   });
@@ -329,7 +319,8 @@ TEST(MeshOpsRealFiles, RoundCubeCutsOfTheSampleCubesKeepThemClosed) {
           TMeshA m = Mesh;
           TEditorHost Host;
           ASSERT_TRUE(CutFaceGroupWithPrimitive(m, 0, Cutter, S, Host, nullptr).Cut);
-          ExpectSameClosedSurface(m, Area, Volume);
+          primtest::ExpectSameClosedSurface(m, Area, Volume);
+          ExpectSound(m, "cut");
         }
       });
   if (Opened == 0) GTEST_SKIP() << "no sample cubes in " << formattest::ModelsDir("");

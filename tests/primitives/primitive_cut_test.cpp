@@ -548,18 +548,6 @@ TMeshA BuiltCutter(int32_t Type) {
   return Cutter;
 }
 
-// A closed surface cut with "don't cut" is the same surface: no edge by position (points at
-// the same place are one: seams keep copies of points apart) of one triangle or of more than
-// two, and its area and volume.
-void ExpectSameClosedSurface(const TMeshA& M, double Area, double Volume) {
-  const fixtures::TEdgesByPosition Edges = fixtures::EdgesByPosition(M, 0);
-  EXPECT_EQ(Edges.Open, 0);
-  EXPECT_EQ(Edges.Overfull, 0);
-  EXPECT_NEAR(fixtures::SurfaceArea(M), Area, 1e-6 * Area);
-  EXPECT_NEAR(primtest::SignedVolume(M), Volume, 1e-6 * std::fabs(Volume));
-  fixtures::ExpectConsistent(M);
-}
-
 // M made Size times as large and moved to Middle.
 TMeshA Placed(const TMeshA& M, float Size, const TAffineVector& Middle) {
   TMeshA R = M;
@@ -621,7 +609,7 @@ TEST(PrimitiveCut, SeededCutsByEveryCutterInEveryModeKeepClosedSurfacesClosed) {
         if (!Done) continue;
         ++Cut;
         const TMeshA& Whole = Out[static_cast<int>(TPrimCutMode::DontCut)];
-        ExpectSameClosedSurface(Whole, Area, Volume);
+        primtest::ExpectSameClosedSurface(Whole, Area, Volume);
         for (int Mode = 0; Mode < 2; ++Mode) {
           EXPECT_EQ(fixtures::EdgesByPosition(Out[Mode], 0).Overfull, 0) << Mode;
           EXPECT_LE(fixtures::MostEdgeUses(Out[Mode]), 2) << Mode;
@@ -802,7 +790,7 @@ TEST(PrimitiveCut, RandomCutsOfASeamedCubeFarFromTheOriginKeepItClosed) {
       TFakeHost Host;
       if (!CutFaceGroupWithPrimitive(M, 0, Cutter, S, Host, nullptr).Cut) continue;
       ++Cut;
-      ExpectSameClosedSurface(M, Area, Volume);
+      primtest::ExpectSameClosedSurface(M, Area, Volume);
     }
   }
   EXPECT_GT(Cut, 40);
