@@ -179,6 +179,19 @@ TVec<TErr> ErrVec(const TAffineVector& P) {
   return {{P[0], 0}, {P[1], 0}, {P[2], 0}};
 }
 
+// How many of Inputs() make the point.
+size_t InputCount(const TExactPoint& P) {
+  switch (P.Kind()) {
+    case TExactPoint::TKind::Input:
+      return 1;
+    case TExactPoint::TKind::LinePlane:
+      return 5;
+    case TExactPoint::TKind::ThreePlanes:
+      break;
+  }
+  return 9;
+}
+
 // The input points scaled by one power of two that makes every coordinate a whole number: the
 // signs of the tests do not change with the scale.
 class TScale {
@@ -196,10 +209,7 @@ class TScale {
     for (const TAffineVector& P : Plane.P) Add(P);
   }
   void Add(const TExactPoint& P) {
-    const size_t Count = P.Kind() == TExactPoint::TKind::Input       ? 1
-                         : P.Kind() == TExactPoint::TKind::LinePlane ? 5
-                                                                     : 9;
-    for (size_t i = 0; i < Count; ++i) Add(P.Inputs()[i]);
+    for (size_t i = 0; i < InputCount(P); ++i) Add(P.Inputs()[i]);
   }
   int Shift() const { return FShift == INT_MIN ? 0 : FShift; }
   TVec<TBig> operator()(const TAffineVector& P) const {
@@ -272,8 +282,11 @@ TExactPoint TExactPoint::LinePlane(const TAffineVector& A, const TAffineVector& 
                                    const TExactPlane& Plane) {
   TExactPoint R;
   R.FKind = TKind::LinePlane;
-  R.FIn[0] = A;
-  R.FIn[1] = B;
+  // The line by its lower point first: the crossing seen from both triangles along an edge is
+  // made of the same inputs, and the tests know it for the same point without computing.
+  const bool Swap = std::lexicographical_compare(B.begin(), B.end(), A.begin(), A.end());
+  R.FIn[0] = Swap ? B : A;
+  R.FIn[1] = Swap ? A : B;
   for (size_t k = 0; k < 3; ++k) R.FIn[2 + k] = Plane.P[k];
   R.Cache();
   return R;
@@ -344,6 +357,18 @@ TAffineVector TExactPoint::Rounded() const {
   return R;
 }
 
+namespace exact_geometry_detail {
+
+// Made the same way of the same input points: the same point, whatever its error bounds say.
+bool SameMaking(const TExactPoint& A, const TExactPoint& B) {
+  if (A.Kind() != B.Kind()) return false;
+  for (size_t i = 0; i < InputCount(A); ++i)
+    if (A.Inputs()[i] != B.Inputs()[i]) return false;
+  return true;
+}
+
+}  // namespace exact_geometry_detail
+
 int Orient3d(const TExactPlane& Plane, const TExactPoint& X) {
   const int s = Orient3dOf(PlaneOf<TErr>(Plane, ErrVec), ErrPoint(X));
   if (s != kUnknown) return s;
@@ -356,6 +381,7 @@ int Orient3d(const TExactPlane& Plane, const TExactPoint& X) {
 int Orient2d(const TExactPoint& A, const TExactPoint& B, const TExactPoint& C, int Axis) {
   const int s = Orient2dOf(ErrPoint(A), ErrPoint(B), ErrPoint(C), Axis);
   if (s != kUnknown) return s;
+  if (SameMaking(A, B) || SameMaking(B, C) || SameMaking(A, C)) return 0;
   TScale Scale;
   Scale.Add(A);
   Scale.Add(B);
@@ -366,6 +392,7 @@ int Orient2d(const TExactPoint& A, const TExactPoint& B, const TExactPoint& C, i
 int CompareCoordinate(const TExactPoint& A, const TExactPoint& B, int Axis) {
   const int s = CompareOf(ErrPoint(A), ErrPoint(B), Axis);
   if (s != kUnknown) return s;
+  if (SameMaking(A, B)) return 0;
   TScale Scale;
   Scale.Add(A);
   Scale.Add(B);
