@@ -9,6 +9,7 @@ PACKAGES=(
   qt6-image-formats-plugins qt6-qpa-plugins
   libqscintilla2-qt6-dev
   libmuparser-dev
+  libgmp-dev
   libstb-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri

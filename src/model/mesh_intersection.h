@@ -1,11 +1,11 @@
 #pragma once
 
-// Where two triangles in space intersect, and their cut along that segment. The "Cut" command
-// of the primitive page cuts the triangles of a face group with those of a cutter mesh pair by
-// pair: it loads both into a TInters, asks for the intersection, inserts the segment's ends as
-// points and replaces the cut triangle by the pieces of the side it keeps. Coordinates only:
-// nothing here knows meshes, indices or texture coordinates. PointInTriangle also serves the
-// three-way split of a triangle at a point.
+// Where two triangles in space intersect, and their cut along that segment, within tolerances:
+// load both into a TInters, ask for the intersection, and read the segment's ends and the
+// pieces of each side. Coordinates only: nothing here knows meshes, indices or texture
+// coordinates. PointInTriangle also serves the three-way split of a triangle at a point. (The
+// "Cut" command of the primitive page decides its crossings exactly instead, each once for the
+// triangles on both sides of an edge: exact_geometry.h.)
 
 #include <array>
 #include <cstdint>

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <functional>
-#include <initializer_list>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -15,10 +15,11 @@
 #include "common/geometry_3d.h"
 #include "engine/vector_geometry.h"
 #include "meshedit/mesh_edit.h"
+#include "model/cut_triangulation.h"
 #include "model/document.h"
 #include "model/editor_host.h"
+#include "model/exact_geometry.h"
 #include "model/mesh_helpers.h"
-#include "model/mesh_intersection.h"
 #include "model/triangle_splitting.h"
 #include "model/triangle_subdivision.h"
 #include "model/undo_history.h"
@@ -26,28 +27,15 @@
 
 namespace {
 
-// A piece's corner is a corner of its triangle, or a new point, this close (sum of the
-// absolute coordinate differences).
-constexpr double kCornerMatch = 0.00001;
-// A cut point this close to a triangle's edge (times the largest coordinate, at least 1) lies
-// on it: the pair test's pieces between the point and the edge have no area.
-constexpr float kOnEdge = 0.00001f;
-// Two cut points on one edge this close (times the largest coordinate, at least 1) are one:
-// the triangles on both sides of an edge find its crossing each with its own cutter triangle,
-// edge direction and rounding, up to this far apart.
-constexpr float kSharedEnd = 0.0002f;
-// Boxes grow by this before the test: the pair test snaps points this close.
-constexpr float kBoxMargin = 0.001f;
-
 struct TBox {
   TAffineVector Min, Max;
 };
 
-TBox BoxOf(const TAffineVector& A, const TAffineVector& B, const TAffineVector& C) {
+TBox BoxOf(const std::array<TAffineVector, 3>& C) {
   TBox R;
   for (size_t k = 0; k < 3; ++k) {
-    R.Min[k] = std::min({A[k], B[k], C[k]}) - kBoxMargin;
-    R.Max[k] = std::max({A[k], B[k], C[k]}) + kBoxMargin;
+    R.Min[k] = std::min({C[0][k], C[1][k], C[2][k]});
+    R.Max[k] = std::max({C[0][k], C[1][k], C[2][k]});
   }
   return R;
 }
@@ -56,6 +44,22 @@ bool Overlap(const TBox& A, const TBox& B) {
   for (size_t k = 0; k < 3; ++k)
     if (A.Max[k] < B.Min[k] || B.Max[k] < A.Min[k]) return false;
   return true;
+}
+
+bool Inside(const TAffineVector& P, const TBox& B) {
+  for (size_t k = 0; k < 3; ++k)
+    if (!(P[k] >= B.Min[k] && P[k] <= B.Max[k])) return false;
+  return true;
+}
+
+// The box grown by a few float steps of its coordinates.
+TBox Grown(TBox B) {
+  for (size_t k = 0; k < 3; ++k) {
+    const float Step = std::max(std::fabs(B.Min[k]), std::fabs(B.Max[k])) * 0x1p-16f + 1e-30f;
+    B.Min[k] -= Step;
+    B.Max[k] += Step;
+  }
+  return B;
 }
 
 // Boxes in the cells of a uniform grid over their bounds: the boxes that may overlap a box are
@@ -116,11 +120,6 @@ class TBoxCells {
   std::vector<std::vector<size_t>> FCells;
 };
 
-double SumOfDifferences(const TAffineVector& A, const TAffineVector& B) {
-  return std::fabs(double(A[0]) - B[0]) + std::fabs(double(A[1]) - B[1]) +
-         std::fabs(double(A[2]) - B[2]);
-}
-
 double DistanceOrFar(const TMeshA& Mesh, int32_t I, const TAffineVector& P) {
   if (!ValidPoint(Mesh, I)) return 2147483648.0;
   return VectorDistance(Mesh.Points[static_cast<size_t>(I)].Position(), P);
@@ -135,653 +134,333 @@ int NearestCorner(const TMeshA& Mesh, const std::array<int32_t, 3>& I, const TAf
   return 2;
 }
 
-// Points in the cells of a uniform grid over their bounds: the points near a triangle are found
-// without looking at all of them. Cut points lie along lines, so the cells are as wide as the
-// bounds divided by the square root of the count, and only those that hold points are kept.
-class TPointCells {
- public:
-  TPointCells(const TMeshA& Mesh, const std::vector<int32_t>& Points) : FPoints(Points) {
-    for (size_t k = 0; k < 3; ++k) {
-      FMin[k] = std::numeric_limits<float>::max();
-      FMax[k] = std::numeric_limits<float>::lowest();
-    }
-    for (const int32_t p : Points)
-      for (size_t k = 0; k < 3; ++k) {
-        FMin[k] = std::min(FMin[k], Mesh.Points[static_cast<size_t>(p)].Position()[k]);
-        FMax[k] = std::max(FMax[k], Mesh.Points[static_cast<size_t>(p)].Position()[k]);
-      }
-    float Extent = 0;
-    for (size_t k = 0; k < 3; ++k) Extent = std::max(Extent, FMax[k] - FMin[k]);
-    FCell = Extent / std::sqrt(static_cast<float>(Points.size()));
-    if (!(FCell > 0) || !std::isfinite(FCell)) FCell = 1;
-    for (const int32_t p : Points) {
-      const TAffineVector At = Mesh.Points[static_cast<size_t>(p)].Position();
-      FCells[Key(CellOf(0, At[0]), CellOf(1, At[1]), CellOf(2, At[2]))].push_back(p);
-    }
-  }
+// A place as the key of the points there (-0 and 0 are one place).
+using TPlace = std::array<float, 3>;
 
-  // Calls F for each point in the cells that the bounds of C, grown by Margin, touch (for all
-  // points when that would be more cells than points).
-  template <class F>
-  void ForNear(const std::array<TAffineVector, 3>& C, float Margin, F&& Visit) const {
-    std::array<uint64_t, 3> Lo, Hi;
-    double Cells = 1;
-    for (size_t k = 0; k < 3; ++k) {
-      const float Min = std::min({C[0][k], C[1][k], C[2][k]}) - Margin;
-      const float Max = std::max({C[0][k], C[1][k], C[2][k]}) + Margin;
-      if (Max < FMin[k] || Min > FMax[k]) return;
-      Lo[k] = CellOf(k, std::max(Min, FMin[k]));
-      Hi[k] = CellOf(k, std::min(Max, FMax[k]));
-      Cells *= static_cast<double>(Hi[k] - Lo[k] + 1);
-    }
-    if (Cells > static_cast<double>(FPoints.size())) {
-      for (const int32_t p : FPoints) Visit(p);
-      return;
-    }
-    for (uint64_t x = Lo[0]; x <= Hi[0]; ++x)
-      for (uint64_t y = Lo[1]; y <= Hi[1]; ++y)
-        for (uint64_t z = Lo[2]; z <= Hi[2]; ++z) {
-          const auto It = FCells.find(Key(x, y, z));
-          if (It != FCells.end())
-            for (const int32_t p : It->second) Visit(p);
-        }
-  }
+TPlace PlaceOf(const TAffineVector& P) {
+  return {P[0] + 0.0f, P[1] + 0.0f, P[2] + 0.0f};
+}
 
- private:
-  // Cells are counted from the bounds' lower corner; within the bounds they stay below 2^21.
-  uint64_t CellOf(size_t Axis, float V) const {
-    const double c = std::floor((double{V} - FMin[Axis]) / FCell);
-    return c > 0 ? static_cast<uint64_t>(std::min(c, 2097151.0)) : 0;
-  }
-  static uint64_t Key(uint64_t x, uint64_t y, uint64_t z) { return (x << 42) | (y << 21) | z; }
-
-  const std::vector<int32_t>& FPoints;
-  TAffineVector FMin, FMax;
-  float FCell;
-  std::unordered_map<uint64_t, std::vector<int32_t>> FCells;
+// The edges between the same two places (a seam's copies, the face groups' shared edges), as
+// one key: the lower place first.
+struct TPlacePair {
+  TPlace A, B;
+  bool operator==(const TPlacePair&) const = default;
 };
 
-// One run over one face group: the lists of the run and the steps of one cut.
+TPlacePair PairOf(const TAffineVector& P, const TAffineVector& Q) {
+  const TPlace A = PlaceOf(P), B = PlaceOf(Q);
+  return A < B ? TPlacePair{A, B} : TPlacePair{B, A};
+}
+
+struct TPlaceHash {
+  size_t operator()(const TPlace& P) const {
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (const float c : P) {
+      uint32_t Bits = 0;
+      std::memcpy(&Bits, &c, sizeof Bits);
+      h = (h ^ Bits) * 0xFF51AFD7ED558CCDull;
+      h ^= h >> 29;
+    }
+    return static_cast<size_t>(h);
+  }
+  size_t operator()(const TPlacePair& P) const { return (*this)(P.A) * 31 + (*this)(P.B); }
+};
+
+// One run of the cut over one face group. Every crossing of a triangle of the face group with a
+// primitive triangle is found once and held exactly; the points where crossings meet the edges
+// between two places are gathered per place pair, put in order along the edge and made one
+// where they are one place, before any triangle is split. Then each crossed triangle is split
+// along its crossings through those points, and every other triangle of the mesh with points on
+// its edges (beside a cut, in any face group, or across a seam) through them: the triangles on
+// both sides of an edge meet at the same points, so a closed surface stays closed.
 class TCutRun {
  public:
-  TCutRun(TMeshA& Mesh, int32_t Face, const TPrimCutSettings& Settings, TUndoA* Undo)
+  // Every point of the cut lies on the primitive, inside its box Near.
+  TCutRun(TMeshA& Mesh, int32_t Face, const TPrimCutSettings& Settings, TEditorHost& Host,
+          TUndoA* Undo, int64_t& Watch, const TBox& Near)
       : FMesh(Mesh),
         FFace(static_cast<size_t>(Face)),
         FSettings(Settings),
+        FHost(Host),
+        FWatch(Watch),
         FUndo(Undo, "Cut current facegroup"),
         FFinder(0.0001f),
-        FFirstPoint(Mesh.Points.size()),
-        FFirstPiece(Mesh.FaceG[static_cast<size_t>(Face)].FgTrig.size()) {
-    float Largest = 1;
-    for (const TTrigA& T : Triangles())
-      if (CornersValid(FMesh, T))
-        for (const TAffineVector& P : CornerPositions(FMesh, T))
-          if (VectorIsFinite(P)) Largest = std::max(Largest, Scale({P}));
-    FCell = kSharedEnd * Largest;
-  }
+        FNear(Grown(Near)) {}
 
   std::vector<TTrigA>& Triangles() { return FMesh.FaceG[FFace].FgTrig; }
   bool Cut() const { return FUndo.Added(); }
+  bool TooBig() const { return FTooBig; }
 
-  void Prepare(size_t Count) {
-    FUsed.resize(Count);
-    FIsCut.resize(Count, false);
-    FIsBack.resize(Count, false);
-  }
-  bool IsCut(size_t t) const { return FIsCut[t]; }
-  // A piece of the cut without area is not cut again: its two ends would lie on one line, the
-  // second beside the first (it cannot take the point of its own other end), and the sides of
-  // that line would each take one of the two. The closing step drops it.
-  bool IsFlatPiece(size_t t) { return t >= FFirstPiece && Flat(Triangles()[t]); }
-  bool UsedBy(size_t t, int32_t s) const {
-    const std::vector<int32_t>& U = FUsed[t];
-    return std::find(U.begin(), U.end(), s) != U.end();
+  // Whether the user stopped the run: asked when the time-out has passed since the start or
+  // since the user chose to go on; once stopped, the run cuts no more.
+  bool Stop() {
+    if (FStopped) return true;
+    if (MonotonicMs() - FWatch <= FSettings.TimeOutMs) return false;
+    if (FHost.ConfirmYesNo("Time out. Terminate?")) return FStopped = true;
+    FWatch = MonotonicMs();
+    return false;
   }
 
-  void CutTriangle(size_t t, int32_t s, TInters& R) {
-    FUndo.BeforeChange();
-    const TTrigA T = Triangles()[t];
-    const std::array<int32_t, 3> I{T.P0, T.P1, T.P2};
-    const std::array<TAffineVector, 3> C = CornerPositions(FMesh, T);
-    // The segment's ends, and the edge of t that each was found on (-1: found inside t).
-    std::array<TAffineVector, 2> E;
-    std::array<int, 2> Found{-1, -1};
-    if (R.HitCount[0] == 2) {
-      E = {R.Hits[0][0], R.Hits[0][1]};
-      Found = {R.HitEdges[0][0][0], R.HitEdges[0][1][0]};
-    } else if (R.HitCount[1] == 2) {
-      E = {R.Hits[1][0], R.Hits[1][1]};
-    } else {
-      E = {R.Hits[0][0], R.Hits[1][0]};
-      Found[0] = R.HitEdges[0][0][0];
+  // The crossings of triangle t of the face group (Tri) with the primitive triangles Nearby
+  // (their planes by Plane); their ends on the triangle's edges join the edges' points.
+  template <class F>
+  void Cross(size_t t, const TExactPlane& Tri, const std::vector<size_t>& Nearby, const F& Plane) {
+    TCrossed Crossed;
+    Crossed.Triangle = t;
+    for (const size_t s : Nearby) {
+      TSegment Seg;
+      Seg.Plane = Plane(s);
+      if (!CrossTriangles(Tri, Seg.Plane, Seg.Ends)) continue;
+      for (size_t e = 0; e < 2; ++e) {
+        const int8_t k = Seg.Ends[e].Edge;
+        if (k < 0) continue;
+        const TPlacePair Key = PairOf(Tri.P[static_cast<size_t>(k)], Tri.P[(k + 1) % 3]);
+        const auto [It, New] = FListOf.try_emplace(Key, static_cast<int32_t>(FLists.size()));
+        if (New) FLists.push_back({Key, {}, {}, 0, false});
+        TEdgeList& L = FLists[static_cast<size_t>(It->second)];
+        Seg.List[e] = It->second;
+        Seg.Found[e] = static_cast<int32_t>(L.Points.size());
+        L.Points.push_back(Seg.Ends[e].Point);
+      }
+      Crossed.Segments.push_back(std::move(Seg));
     }
-    std::array<int32_t, 2> N{-1, -1};
-    std::array<std::array<int32_t, 2>, 2> NTex{};
-    for (size_t e = 0; e < 2; ++e) {
-      // An end on an edge is the point that a cut on the other side of the edge made there,
-      // when there is one close by: both sides then end at the same point.
-      const int k = EdgeOfEnd(C, E[e], Found[e]);
-      TAffineVector P = E[e];
-      if (k >= 0) {
-        N[e] = MadeNear(WholeEdge(EdgeKey(T.Corner(k), T.Corner((k + 1) % 3))), T, E[e], N[0]);
-        if (N[e] < 0) N[e] = MadeOnTwin(T.Corner(k), T.Corner((k + 1) % 3), T, N[0], P);
-        if (N[e] >= 0) P = Position(N[e]);
-      }
-      // An end within reach of a corner is the corner: a point made there would split no edge
-      // of the triangles around the corner (it is too close to its end), and the sides of the
-      // cut would meet at two places. Two ends closer than that are one point for the same
-      // reason.
-      int AtCorner = -1;
-      if (N[e] < 0) {
-        const float Reach = Tolerance(C[0], C[1], C[2]);
-        for (size_t c = 0; c < 3 && AtCorner < 0; ++c)
-          if (!(VectorDistance(P, C[c]) > Reach)) AtCorner = static_cast<int>(c);
-        if (AtCorner >= 0) {
-          N[e] = I[static_cast<size_t>(AtCorner)];
-          P = C[static_cast<size_t>(AtCorner)];
-          for (size_t L = 0; L < 2; ++L) {
-            const int32_t Tex = T.TexInd[L][AtCorner];
-            NTex[e][L] = std::max(Tex, 0);
-          }
-        } else if (e == 1 && !(VectorDistance(P, Position(N[0])) > Reach)) {
-          N[1] = N[0];
-          NTex[1] = NTex[0];
-          continue;
-        }
-      }
-      if (AtCorner >= 0) continue;
-      // The pair test refuses triangles without area: the weights are finite.
-      TAffineVector B;
-      BarycentricCoordsSafe(C[0], C[1], C[2], P, B);
-      const TCornerWeights W{B[0], B[1], B[2]};
-      if (N[e] < 0) {
-        N[e] = NewPoint(I, P, W);
-        if (k >= 0 && VectorIsFinite(P))
-          FOnEdges[CellKey(P)].push_back({N[e], T.Corner(k), T.Corner((k + 1) % 3)});
-      }
-      // The end splits its edge; next to a corner it may lie on the other edge there too (the
-      // piece between it and that edge has no area), which it splits as well.
-      if (k >= 0)
-        for (int j = 0; j < 3; ++j)
-          if (j == k ||
-              OnSegment(P, C[static_cast<size_t>(j)], C[static_cast<size_t>((j + 1) % 3)]))
-            AddMade(T.Corner(j), N[e], T.Corner((j + 1) % 3));
-      TexturePoints(T, W, NTex[e]);
-    }
-    std::vector<int32_t> Used = FUsed[t];
-    Used.push_back(s);
-    // The pieces come in the same order in every mode, so that the later passes cut the same
-    // triangles in the same order and "cut in" and "cut out" keep the two sides of the cut that
-    // "don't cut" makes; "cut out" takes the other side for the back pieces.
-    const bool FrontIsBack = FSettings.Mode == TPrimCutMode::CutOut;
-    AddPieces(R.PiecesSide1[0], T, C, E, N, NTex, Used, FrontIsBack);
-    AddPieces(R.PiecesSide2[0], T, C, E, N, NTex, Used, !FrontIsBack);
-    FIsCut[t] = true;
+    if (!Crossed.Segments.empty()) FCrossed.push_back(std::move(Crossed));
   }
 
-  // Where a cut point lies on an edge of a triangle that does not have it as a corner (a
-  // triangle beside a cut that was not cut there, in this face group or another, or on the
-  // other side of a seam), the surface would open along that edge. Every triangle of the mesh
-  // is split once through all the cut points on its edges: a fan along each edge in turn, from
-  // the corner opposite it. The pieces are not looked at again, so the step ends after one walk
-  // over the triangles whatever the points. A piece of the cut without area (a corner on the
-  // opposite edge, two corners at one place) is dropped, and its corners split the edges they
-  // lie on, so the triangles around it close over the place it took.
-  void CloseAtCutPoints() {
-    if (FMesh.Points.size() <= FFirstPoint) return;
-    std::vector<TTrigA>& Tr = Triangles();
-    FIsFlat.assign(Tr.size(), false);
-    std::vector<int32_t> Candidates;
-    std::vector<bool> IsCandidate(FMesh.Points.size(), false);
-    const auto AddCandidate = [&](int32_t p) {
-      if (!IsCandidate[static_cast<size_t>(p)] && VectorIsFinite(Position(p))) {
-        IsCandidate[static_cast<size_t>(p)] = true;
-        Candidates.push_back(p);
-      }
-    };
-    for (size_t t = FFirstPiece; t < Tr.size(); ++t) {
-      if (FIsCut[t] || !CornersValid(FMesh, Tr[t])) continue;
-      FIsFlat[t] = Flat(Tr[t]);
-      for (int k = 0; k < 3; ++k)
-        if (FIsFlat[t] || static_cast<size_t>(Tr[t].Corner(k)) >= FFirstPoint)
-          AddCandidate(Tr[t].Corner(k));
-    }
-    if (Candidates.empty()) return;
-    const TPointCells Cells(FMesh, Candidates);
-    // The copies of a candidate made for the triangles on the other side of a seam: one for
-    // each edge there, shared by the triangles on both sides of that edge.
-    std::map<std::pair<int32_t, uint64_t>, int32_t> Copies;
-    // The points each candidate shares a triangle with: along an edge, the points that
-    // belong to its side of a seam.
-    std::unordered_map<int32_t, std::vector<int32_t>> Linked;
-    ForEachKept([&](size_t, size_t, const TTrigA& T) {
-      for (int k = 0; k < 3; ++k)
-        if (IsCandidate[static_cast<size_t>(T.Corner(k))]) {
-          std::vector<int32_t>& L = Linked[T.Corner(k)];
-          L.push_back(T.Corner((k + 1) % 3));
-          L.push_back(T.Corner((k + 2) % 3));
-        }
-    });
-    for (auto& [p, L] : Linked) {
-      std::sort(L.begin(), L.end());
-      L.erase(std::unique(L.begin(), L.end()), L.end());
-    }
-    std::vector<TSplitAt> OnEdge[3];
-    ForEachKept([&](size_t Group, size_t t, const TTrigA& T) {
-      const std::array<TAffineVector, 3> C = CornerPositions(FMesh, T);
-      if (!VectorIsFinite(C[0]) || !VectorIsFinite(C[1]) || !VectorIsFinite(C[2])) return;
-      for (std::vector<TSplitAt>& L : OnEdge) L.clear();
-      bool Any = false;
-      Cells.ForNear(C, Tolerance(C[0], C[1], C[2]), [&](int32_t q) {
-        if (q == T.P0 || q == T.P1 || q == T.P2) return;
-        for (int k = 0; k < 3; ++k) {
-          TSplitAt At{q, 0, 0, q};
-          if (OnEdgeInside(Position(q), C[static_cast<size_t>(k)],
-                           C[static_cast<size_t>((k + 1) % 3)], At)) {
-            OnEdge[k].push_back(At);
-            Any = true;
-          }
-        }
-      });
-      if (!Any) return;
-      for (int k = 0; k < 3; ++k) {
-        std::vector<TSplitAt>& L = OnEdge[k];
-        std::sort(L.begin(), L.end(),
-                  [](const TSplitAt& a, const TSplitAt& b) { return a.Along < b.Along; });
-        KeepOnePerPlace(C[static_cast<size_t>(k)], C[static_cast<size_t>((k + 1) % 3)], L);
-        TakeOwnSide(T.Corner(k), T.Corner((k + 1) % 3), L, Linked, Copies);
-      }
-      // A point on two edges is one corner of the pieces: on the second edge it takes the
-      // point (or copy) of the first, which the triangle beside that edge then shares.
+  // Puts the points of each edge in order along it, one per place.
+  void OrderEdgePoints() {
+    int32_t Next = 0;
+    for (TEdgeList& L : FLists) {
+      const TAffineVector A = L.Key.A, B = L.Key.B;
+      int Axis = 0;
       for (int k = 1; k < 3; ++k)
-        for (TSplitAt& At : OnEdge[k])
-          for (int Earlier = 0; Earlier < k; ++Earlier)
-            for (const TSplitAt& Seen : OnEdge[Earlier])
-              if (Seen.Source == At.Source && Seen.Point != At.Point) {
-                if (At.Point != At.Source) {
-                  const uint64_t Edge = EdgeKey(T.Corner(k), T.Corner((k + 1) % 3));
-                  Copies[{At.Source, Edge}] = Seen.Point;
-                }
-                At.Point = Seen.Point;
-              }
-      SplitThrough(Group, t, T, OnEdge);
-    });
+        if (std::fabs(double{B[static_cast<size_t>(k)]} - A[static_cast<size_t>(k)]) >
+            std::fabs(double{B[static_cast<size_t>(Axis)]} - A[static_cast<size_t>(Axis)]))
+          Axis = k;
+      const int Towards = B[static_cast<size_t>(Axis)] > A[static_cast<size_t>(Axis)] ? 1 : -1;
+      std::vector<int32_t> Order(L.Points.size());
+      for (size_t i = 0; i < Order.size(); ++i) Order[i] = static_cast<int32_t>(i);
+      const auto Before = [&](int32_t a, int32_t b) {
+        return CompareCoordinate(L.Points[static_cast<size_t>(a)], L.Points[static_cast<size_t>(b)],
+                                 Axis) *
+                   Towards <
+               0;
+      };
+      std::sort(Order.begin(), Order.end(), Before);
+      std::vector<TExactPoint> Ordered;
+      L.Canonical.assign(L.Points.size(), 0);
+      for (size_t i = 0; i < Order.size(); ++i) {
+        if (i == 0 || Before(Order[i - 1], Order[i]))
+          Ordered.push_back(L.Points[static_cast<size_t>(Order[i])]);
+        L.Canonical[static_cast<size_t>(Order[i])] = static_cast<int32_t>(Ordered.size()) - 1;
+      }
+      L.Points = std::move(Ordered);
+      L.First = Next;
+      Next += static_cast<int32_t>(L.Points.size());
+      FEdgePoints.insert(FEdgePoints.end(), L.Points.begin(), L.Points.end());
+    }
+    FEdgePlaces.assign(FEdgePoints.size(), {});
+    FEdgePlaced.assign(FEdgePoints.size(), false);
   }
 
-  // Cut triangles go, and unless nothing is to be cut away, the back pieces with them.
-  void RemoveCutAndBack() {
-    std::vector<TTrigA>& Tr = Triangles();
-    const bool KeepBack = FSettings.Mode == TPrimCutMode::DontCut;
-    size_t To = 0;
-    for (size_t i = 0; i < Tr.size(); ++i) {
-      const bool Gone = (i < FIsCut.size() && FIsCut[i]) || (i < FIsFlat.size() && FIsFlat[i]) ||
-                        (!KeepBack && i < FIsBack.size() && FIsBack[i]);
-      if (!Gone) Tr[To++] = Tr[i];
+  // Splits the crossed triangles along their crossings, in order, until the face group has
+  // grown by more than the growth limit or the user stops the run. A triangle left whole is
+  // split through the points on its edges only, as every other triangle is.
+  void SplitCrossed() {
+    const size_t Limit = static_cast<size_t>(std::max(FSettings.GrowthLimit, 0));
+    size_t Grown = 0;
+    TCutTriangulation Tri;
+    for (size_t i = 0; i < FCrossed.size(); ++i) {
+      if (Grown > Limit) {
+        FTooBig = true;
+        break;
+      }
+      if (i > 0 && i % 64 == 0 && !FStopped && Stop()) break;
+      TCrossed& C = FCrossed[i];
+      if (!Split(C, Tri)) continue;
+      Grown += C.Pieces.size() - 1;
+      C.Done = true;
+      // Its edges' points split the triangles beyond them too; the points on edges of no split
+      // triangle are left out.
+      const std::array<TAffineVector, 3> P = CornerPositions(FMesh, Triangles()[C.Triangle]);
+      for (size_t k = 0; k < 3; ++k) {
+        const auto It = FListOf.find(PairOf(P[k], P[(k + 1) % 3]));
+        if (It != FListOf.end()) FLists[static_cast<size_t>(It->second)].Used = true;
+      }
     }
+    FTooBig = FTooBig || Grown > Limit;
+  }
+
+  bool AnythingSplit() const {
+    return std::any_of(FCrossed.begin(), FCrossed.end(), [](const TCrossed& C) { return C.Done; });
+  }
+
+  // Replaces the split triangles by their pieces (those the mode keeps), and splits every other
+  // triangle through the points on its edges.
+  void Apply() {
+    FUndo.BeforeChange();
+    std::vector<bool> Gone(Triangles().size(), false);
+    for (const TCrossed& C : FCrossed) {
+      if (!C.Done) continue;
+      Gone[C.Triangle] = true;
+      AddPieces(C);
+    }
+    SplitAtEdgePoints(Gone);
+    std::vector<TTrigA>& Tr = Triangles();
+    size_t To = 0;
+    for (size_t i = 0; i < Tr.size(); ++i)
+      if (i >= Gone.size() || !Gone[i]) Tr[To++] = Tr[i];
     Tr.resize(To);
   }
 
  private:
-  // A copy of the nearest corner (its bone, weights and animation entries) at P, unselected;
-  // in every animation frame at P's weights W of the corners there.
-  int32_t NewPoint(const std::array<int32_t, 3>& I, const TAffineVector& P,
-                   const TCornerWeights& W) {
-    const int32_t n =
-        NewCutPoint(FMesh, I[static_cast<size_t>(NearestCorner(FMesh, I, P))], P, {I, W});
-    FMesh.Points[static_cast<size_t>(n)].Selected = 0;
-    return n;
-  }
-
-  // The cell of the grid of cut points on edges, of the size of the sharing distance.
-  uint64_t CellKey(const TAffineVector& P) const {
-    uint64_t Key = 0;
-    for (size_t c = 0; c < 3; ++c)
-      Key = Key * 0x9E3779B97F4A7C15ull +
-            static_cast<uint64_t>(static_cast<int64_t>(std::floor(double{P[c]} / FCell)));
-    return Key;
-  }
-
-  // A cut end P on the edge From-To where no point was made on that edge yet may lie where a
-  // point was made on an edge along the same line: one that shares an end with it (the same
-  // surface, split otherwise by earlier cuts), whose point the end takes, or a copy of the edge
-  // along a seam (other points at the same places), cut on the other side with its own
-  // rounding, whose place it takes exactly so that the two sides meet there. The point taken,
-  // or -1.
-  int32_t MadeOnTwin(int32_t From, int32_t To, const TTrigA& T, int32_t Other,
-                     TAffineVector& P) const {
-    if (!VectorIsFinite(P)) return -1;
-    const TAffineVector A = Position(From), B = Position(To);
-    float Nearest = kSharedEnd * Scale({P});
-    const float Reach = kOnEdge * Scale({A, B});
-    const TAffineVector Was = P;
-    int32_t Taken = -1;
-    for (int dx = -1; dx <= 1; ++dx)
-      for (int dy = -1; dy <= 1; ++dy)
-        for (int dz = -1; dz <= 1; ++dz) {
-          const TAffineVector Q{Was[0] + static_cast<float>(dx) * FCell,
-                                Was[1] + static_cast<float>(dy) * FCell,
-                                Was[2] + static_cast<float>(dz) * FCell};
-          const auto It = FOnEdges.find(CellKey(Q));
-          if (It == FOnEdges.end()) continue;
-          for (const TMadeOnEdge& Made : It->second) {
-            const int32_t n = Made.Point;
-            if (n == Other || n == T.P0 || n == T.P1 || n == T.P2) continue;
-            const TAffineVector At = Position(n);
-            const float D = VectorDistance(At, Was);
-            if (!(D <= Nearest) || !(DistanceToSegment(At, A, B) <= Reach)) continue;
-            Nearest = D;
-            P = At;
-            const bool Shared =
-                Made.From == From || Made.From == To || Made.To == From || Made.To == To;
-            Taken = Shared ? n : -1;
-          }
-        }
-    return Taken;
-  }
+  // A crossing of a triangle of the face group with a primitive triangle: its ends (an end on
+  // an edge: the edge's list and its place in it as found) and the primitive triangle's plane.
+  struct TSegment {
+    std::array<TCrossingEnd, 2> Ends;
+    TExactPlane Plane;
+    std::array<int32_t, 2> List{-1, -1}, Found{-1, -1};
+  };
+  // A triangle of the face group with its crossings, and once split, its pieces and what each
+  // of their vertices is: a corner (0..2), then the points on its edges (their edge and number
+  // among all edges' points), then the points inside it (from FirstInside on).
+  struct TCrossed {
+    size_t Triangle = 0;
+    std::vector<TSegment> Segments;
+    bool Done = false;
+    std::vector<TCutTriangulation::TPiece> Pieces;
+    std::vector<int8_t> EdgeOf;
+    std::vector<int32_t> EdgePoint;
+    size_t FirstInside = 0;
+    std::vector<TExactPoint> Inside;
+  };
+  // The points found on the edges between two places; once in order, one per place from the
+  // lower place on, numbered from First among all edges' points.
+  struct TEdgeList {
+    TPlacePair Key;
+    std::vector<TExactPoint> Points;
+    std::vector<int32_t> Canonical;
+    int32_t First = 0;
+    bool Used = false;
+  };
 
   TAffineVector Position(int32_t p) const {
     return FMesh.Points[static_cast<size_t>(p)].Position();
   }
 
-  // The largest coordinate of the points, at least 1: the tolerances grow with it.
-  static float Scale(std::initializer_list<TAffineVector> Points) {
-    float Largest = 1;
-    for (const TAffineVector& P : Points)
-      for (size_t c = 0; c < 3; ++c) Largest = std::max(Largest, std::fabs(P[c]));
-    return Largest;
+  // The points on the edge from place P to place Q, in order from P, by their numbers (with
+  // OnlyUsed, none on an edge of no split triangle).
+  std::vector<int32_t> EdgePointsFrom(const TAffineVector& P, const TAffineVector& Q,
+                                      bool OnlyUsed = false) const {
+    std::vector<int32_t> R;
+    const TPlacePair Key = PairOf(P, Q);
+    const auto It = FListOf.find(Key);
+    if (It == FListOf.end()) return R;
+    const TEdgeList& L = FLists[static_cast<size_t>(It->second)];
+    if (OnlyUsed && !L.Used) return R;
+    for (size_t i = 0; i < L.Points.size(); ++i) R.push_back(L.First + static_cast<int32_t>(i));
+    if (PlaceOf(P) != Key.A) std::reverse(R.begin(), R.end());
+    return R;
   }
 
-  // The edge of the triangle with corners C that the cut's end P lies on: the edge the pair test
-  // found it on (Found), else the nearest one when it lies within reach of one; -1 for an end
-  // inside the triangle or at a corner (the pieces take the corner there).
-  static int EdgeOfEnd(const std::array<TAffineVector, 3>& C, const TAffineVector& P, int Found) {
-    for (const TAffineVector& Corner : C)
-      if (!(SumOfDifferences(P, Corner) >= kCornerMatch)) return -1;
-    if (Found >= 0) return Found;
-    int Best = -1;
-    float Nearest = kOnEdge * Scale({C[0], C[1], C[2]});
-    for (size_t k = 0; k < 3; ++k) {
-      const float D = DistanceToSegment(P, C[k], C[(k + 1) % 3]);
-      if (D <= Nearest) {
-        Best = static_cast<int>(k);
-        Nearest = D;
+  // Splits one crossed triangle; false when its crossings do not fit together (which exact
+  // tests rule out), and it is then left whole.
+  bool Split(TCrossed& C, TCutTriangulation& Tri) {
+    const TTrigA T = Triangles()[C.Triangle];
+    const std::array<TAffineVector, 3> P = CornerPositions(FMesh, T);
+    std::array<std::vector<TExactPoint>, 3> OnEdges;
+    C.EdgeOf.assign(3, -1);
+    C.EdgePoint.assign(3, -1);
+    for (size_t k = 0; k < 3; ++k)
+      for (const int32_t n : EdgePointsFrom(P[k], P[(k + 1) % 3])) {
+        OnEdges[k].push_back(FEdgePoints[static_cast<size_t>(n)]);
+        C.EdgeOf.push_back(static_cast<int8_t>(k));
+        C.EdgePoint.push_back(n);
       }
+    C.FirstInside = C.EdgePoint.size();
+    Tri.Reset({P}, OnEdges);
+    const auto VertexOf = [&](const TSegment& S, size_t e) -> int32_t {
+      const TCrossingEnd& End = S.Ends[e];
+      if (End.Corner >= 0) return End.Corner;
+      if (End.Edge < 0) return Tri.AddPoint(End.Point);
+      const TEdgeList& L = FLists[static_cast<size_t>(S.List[e])];
+      const int32_t n = L.First + L.Canonical[static_cast<size_t>(S.Found[e])];
+      for (size_t v = 3; v < C.FirstInside; ++v)
+        if (C.EdgePoint[v] == n) return static_cast<int32_t>(v);
+      return -1;
+    };
+    for (const TSegment& S : C.Segments) {
+      const int32_t A = VertexOf(S, 0), B = VertexOf(S, 1);
+      if (A < 0 || B < 0 || !Tri.AddSegment(A, B, S.Plane)) return false;
     }
-    return Best;
-  }
-
-  // The whole edge (EdgeKey) that edge Key is a part of, between its ends and cut points, or
-  // Key itself.
-  uint64_t WholeEdge(uint64_t Key) const {
-    for (auto It = FWhole.find(Key); It != FWhole.end(); It = FWhole.find(Key)) Key = It->second;
-    return Key;
-  }
-
-  // A cut point on a triangle's edge: the point (or its copy across a seam), its place along
-  // the edge (0 at its first corner, 1 at its second) and its distance from the edge.
-  struct TSplitAt {
-    int32_t Point;
-    double Along;
-    double Distance;
-    // The cut point that Point is or copies.
-    int32_t Source;
-  };
-
-  // Calls F(face group, index, triangle) for each triangle that stays: every triangle of every
-  // face group with three different valid corners, apart from the cut and dropped triangles of
-  // the face group cut. Triangles F appends are not visited.
-  template <class F>
-  void ForEachKept(F&& Visit) {
-    for (size_t g = 0; g < FMesh.FaceG.size(); ++g) {
-      const size_t Count = FMesh.FaceG[g].FgTrig.size();
-      for (size_t t = 0; t < Count; ++t) {
-        const TTrigA T = FMesh.FaceG[g].FgTrig[t];
-        if (g == FFace && (FIsCut[t] || FIsFlat[t])) continue;
-        if (!CornersValid(FMesh, T) || T.P0 == T.P1 || T.P1 == T.P2 || T.P0 == T.P2) continue;
-        Visit(g, t, T);
-      }
-    }
-  }
-
-  static float Tolerance(const TAffineVector& A, const TAffineVector& B, const TAffineVector& C) {
-    return kOnEdge * Scale({A, B, C});
-  }
-
-  // Whether P lies on the edge A-B, farther than the tolerance from both ends; its place and
-  // distance go to At. The tolerance is the edge's own, so that the triangles on both sides of
-  // an edge agree.
-  static bool OnEdgeInside(const TAffineVector& P, const TAffineVector& A, const TAffineVector& B,
-                           TSplitAt& At) {
-    const float Reach = kOnEdge * Scale({A, B});
-    if (!(VectorDistance(P, A) > Reach) || !(VectorDistance(P, B) > Reach)) return false;
-    const TAffineVector D = VectorSubtract(B, A);
-    const double L = double{D[0]} * D[0] + double{D[1]} * D[1] + double{D[2]} * D[2];
-    const TAffineVector V = VectorSubtract(P, A);
-    const double u = (double{V[0]} * D[0] + double{V[1]} * D[1] + double{V[2]} * D[2]) / L;
-    if (!(u > 0 && u < 1)) return false;
-    const double Distance = VectorDistance(P, VectorAdd(A, VectorScale(D, static_cast<float>(u))));
-    if (!(Distance <= Reach)) return false;
-    At.Along = u;
-    At.Distance = Distance;
+    C.Pieces = Tri.Pieces();
+    C.Inside.clear();
+    for (size_t v = C.FirstInside; v < Tri.VertexCount(); ++v)
+      C.Inside.push_back(Tri.Vertex(static_cast<int32_t>(v)));
     return true;
   }
 
-  // A triangle without area: two corners at one place, or a corner on the opposite edge.
-  bool Flat(const TTrigA& T) const {
-    if (T.P0 == T.P1 || T.P1 == T.P2 || T.P0 == T.P2) return true;
-    const std::array<TAffineVector, 3> C = CornerPositions(FMesh, T);
-    for (size_t k = 0; k < 3; ++k) {
-      const TAffineVector &A = C[k], &B = C[(k + 1) % 3], &Opposite = C[(k + 2) % 3];
-      if (!(VectorDistance(A, B) > kOnEdge * Scale({A, B}))) return true;
-      TSplitAt At{-1, 0, 0, -1};
-      if (OnEdgeInside(Opposite, A, B, At)) return true;
+  // Where the edge point with number n lies (placed once, the same for every copy).
+  TAffineVector EdgePlace(int32_t n) {
+    const auto i = static_cast<size_t>(n);
+    if (!FEdgePlaced[i]) {
+      FEdgePlaces[i] = FreePlace(FEdgePoints[i].Rounded(), n);
+      FEdgePlaced[i] = true;
     }
-    return false;
+    return FEdgePlaces[i];
   }
 
-  // Of points along the edge A-B closer to each other than the tolerance, the one nearest to
-  // the edge stays: the triangle beside the edge has it as a corner and the others at its
-  // place, too close to split its edges there.
-  void KeepOnePerPlace(const TAffineVector& A, const TAffineVector& B, std::vector<TSplitAt>& L) {
-    const float Reach = kOnEdge * Scale({A, B});
-    size_t Kept = 0;
-    for (size_t i = 0; i < L.size(); ++i) {
-      if (Kept > 0 &&
-          !(VectorDistance(Position(L[i].Point), Position(L[Kept - 1].Point)) > Reach)) {
-        if (L[i].Distance < L[Kept - 1].Distance) L[Kept - 1] = L[i];
-        continue;
-      }
-      L[Kept++] = L[i];
-    }
-    L.resize(Kept);
-  }
-
-  // The points of L (sorted along the edge From-To) that belong to the edge's side: linked to
-  // its ends, or to such a point, by a triangle. The others were made on another side of a
-  // seam (other points at the same places): they are replaced by their copies for this edge.
-  void TakeOwnSide(int32_t From, int32_t To, std::vector<TSplitAt>& L,
-                   const std::unordered_map<int32_t, std::vector<int32_t>>& Linked,
-                   std::map<std::pair<int32_t, uint64_t>, int32_t>& Copies) {
-    if (L.empty()) return;
-    std::vector<int32_t> Own{From, To};
-    std::vector<bool> IsOwn(L.size(), false);
-    for (bool Grew = true; Grew;) {
-      Grew = false;
-      for (size_t i = 0; i < L.size(); ++i) {
-        if (IsOwn[i]) continue;
-        const auto It = Linked.find(L[i].Point);
-        if (It == Linked.end()) continue;
-        for (const int32_t p : Own)
-          if (std::binary_search(It->second.begin(), It->second.end(), p)) {
-            IsOwn[i] = Grew = true;
-            Own.push_back(L[i].Point);
-            break;
-          }
-      }
-    }
-    const uint64_t Edge = EdgeKey(From, To);
-    for (size_t i = 0; i < L.size(); ++i) {
-      if (IsOwn[i]) continue;
-      const int32_t q = L[i].Point;
-      const auto Made = Copies.find({q, Edge});
-      if (Made != Copies.end()) {
-        L[i].Point = Made->second;
-        continue;
-      }
-      const double u = L[i].Along;
-      const int32_t Copy =
-          NewCutPoint(FMesh, u < 0.5 ? From : To, Position(q), {{From, To, -1}, {1 - u, u, 0}});
-      if (Copy < 0) continue;
-      FMesh.Points[static_cast<size_t>(Copy)].Selected =
-          FMesh.Points[static_cast<size_t>(q)].Selected;
-      Copies.emplace(std::make_pair(q, Edge), Copy);
-      L[i].Point = Copy;
-    }
-  }
-
-  // Splits triangle t of face group Group (T) through the points on its edges: along each edge
-  // in turn, the piece that holds it becomes a fan from its opposite corner. The first piece
-  // takes the triangle's place, the others are appended with its flags (and, in the face group
-  // cut, its lists).
-  void SplitThrough(size_t Group, size_t t, const TTrigA& T,
-                    const std::vector<TSplitAt> (&OnEdge)[3]) {
-    struct TCorner {
-      int32_t P;
-      std::array<int32_t, 2> Tex;
+  // Q, or the nearest float place to it that no other point holds, for the new point Owner
+  // (an edge point's number, or a number from kInsideOwners on for a point inside a triangle).
+  // Two points of the cut may lie closer than a float's step, or one beside a corner: each
+  // keeps a place of its own, so that the places show the surface as the points make it
+  // (copies across a seam share theirs).
+  TAffineVector FreePlace(const TAffineVector& Q, int64_t Owner) {
+    if (FTaken.empty())
+      for (const TPointA& P : FMesh.Points)
+        if (Inside(P.Position(), FNear)) FTaken.emplace(PlaceOf(P.Position()), -1);
+    const auto Take = [&](const TAffineVector& At) {
+      const auto [It, New] = FTaken.emplace(PlaceOf(At), Owner);
+      return New || It->second == Owner;
     };
-    using TPiece = std::array<TCorner, 3>;
-    std::vector<TPiece> Pieces(1);
-    for (int k = 0; k < 3; ++k)
-      Pieces[0][static_cast<size_t>(k)] = {T.Corner(k), {T.TexInd[0][k], T.TexInd[1][k]}};
-    std::vector<bool> Gone(1, false);
-    // The piece with the edge From-To (Pieces.size() for none), and the edge's first corner.
-    const auto Holder = [&](int32_t From, int32_t To, size_t& j) {
-      for (size_t p = 0; p < Pieces.size(); ++p)
-        for (size_t c = 0; c < 3; ++c)
-          if (!Gone[p] && Pieces[p][c].P == From && Pieces[p][(c + 1) % 3].P == To) {
-            j = c;
-            return p;
-          }
-      return Pieces.size();
-    };
-    // Splits the piece that holds the edge From-To through the points L[First, Last) of edge k
-    // (all between From and To) as a fan from its opposite corner. One of the points may be
-    // that corner: a point near a corner between two edges with a small angle lies on both, and
-    // the fan along the first edge left a piece between it, the corner and the second edge.
-    // That piece has no area: it goes, and the points on either side of the corner split the
-    // pieces' edges between it and the ends.
-    const std::function<void(int, int32_t, int32_t, size_t, size_t)> Insert =
-        [&](int k, int32_t From, int32_t To, size_t First, size_t Last) {
-          size_t j = 0;
-          const size_t Piece = Holder(From, To, j);
-          if (Piece == Pieces.size() || First >= Last) return;
-          const TPiece Held = Pieces[Piece];
-          const TCorner Opposite = Held[(j + 2) % 3];
-          const std::vector<TSplitAt>& L = OnEdge[k];
-          for (size_t i = First; i < Last; ++i)
-            if (L[i].Point == Opposite.P) {
-              Gone[Piece] = true;
-              Insert(k, From, Opposite.P, First, i);
-              Insert(k, Opposite.P, To, i + 1, Last);
-              return;
-            }
-          std::vector<TCorner> Run{Held[j]};
-          for (size_t i = First; i < Last; ++i) {
-            TCornerWeights W{0, 0, 0};
-            W[static_cast<size_t>(k)] = 1 - L[i].Along;
-            W[static_cast<size_t>((k + 1) % 3)] = L[i].Along;
-            int32_t Tex[2];
-            CutTexturePoints(FMesh, T, W, FFinder, Tex);
-            // A layer without valid indices keeps the triangle's own, of the nearer end.
-            const int Nearer = L[i].Along < 0.5 ? k : (k + 1) % 3;
-            for (int Layer = 0; Layer < 2; ++Layer)
-              if (Tex[Layer] < 0) Tex[Layer] = T.TexInd[Layer][Nearer];
-            Run.push_back({L[i].Point, {Tex[0], Tex[1]}});
-          }
-          Run.push_back(Held[(j + 1) % 3]);
-          Pieces[Piece] = {Run[0], Run[1], Opposite};
-          for (size_t r = 1; r + 1 < Run.size(); ++r) {
-            Pieces.push_back({Run[r], Run[r + 1], Opposite});
-            Gone.push_back(false);
-          }
-        };
-    for (int k = 0; k < 3; ++k) Insert(k, T.Corner(k), T.Corner((k + 1) % 3), 0, OnEdge[k].size());
-    std::vector<TTrigA>& Tr = FMesh.FaceG[Group].FgTrig;
-    bool First = true;
-    for (size_t p = 0; p < Pieces.size(); ++p) {
-      if (Gone[p]) continue;
-      TTrigA New = T;
-      for (int c = 0; c < 3; ++c) {
-        const TCorner& Corner = Pieces[p][static_cast<size_t>(c)];
-        New.SetCorner(c, Corner.P);
-        New.TexInd[0][c] = Corner.Tex[0];
-        New.TexInd[1][c] = Corner.Tex[1];
-      }
-      if (First) {
-        Tr[t] = New;
-        First = false;
-        continue;
-      }
-      Tr.push_back(New);
-      if (Group != FFace) continue;
-      FUsed.push_back(FUsed[t]);
-      FIsCut.push_back(false);
-      FIsBack.push_back(FIsBack[t]);
-      FIsFlat.push_back(false);
-    }
+    if (!VectorIsFinite(Q) || Take(Q)) return Q;
+    for (int Steps = 1; Steps <= 16; ++Steps)
+      for (size_t k = 0; k < 3; ++k)
+        for (const float Towards :
+             {-std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()}) {
+          TAffineVector At = Q;
+          for (int i = 0; i < Steps; ++i) At[k] = std::nextafter(At[k], Towards);
+          if (VectorIsFinite(At) && Take(At)) return At;
+        }
+    return Q;
   }
 
-  // Whether P lies on the segment A-B, away from its ends.
-  static bool OnSegment(const TAffineVector& P, const TAffineVector& A, const TAffineVector& B) {
-    const TAffineVector D = VectorSubtract(B, A);
-    const double L = double{D[0]} * D[0] + double{D[1]} * D[1] + double{D[2]} * D[2];
-    const TAffineVector V = VectorSubtract(P, A);
-    const double u = (double{V[0]} * D[0] + double{V[1]} * D[1] + double{V[2]} * D[2]) / L;
-    if (!(u > 0 && u < 1)) return false;
-    return VectorDistance(P, VectorAdd(A, VectorScale(D, static_cast<float>(u)))) <=
-           kOnEdge * Scale({A, B});
+  // The place of Q along the edge from A to B: 0 at A, 1 at B.
+  static double Along(const TAffineVector& A, const TAffineVector& B, const TAffineVector& Q) {
+    size_t Axis = 0;
+    for (size_t k = 1; k < 3; ++k)
+      if (std::fabs(double{B[k]} - A[k]) > std::fabs(double{B[Axis]} - A[Axis])) Axis = k;
+    const double u = (double{Q[Axis]} - A[Axis]) / (double{B[Axis]} - A[Axis]);
+    return std::isfinite(u) ? std::clamp(u, 0.0, 1.0) : 0.5;
   }
 
-  // Point N lies on edge Whole (once).
-  void AddMade(uint64_t Whole, int32_t N) {
-    std::vector<int32_t>& Made = FMadeOn[Whole];
-    if (std::find(Made.begin(), Made.end(), N) == Made.end()) Made.push_back(N);
-  }
-
-  // Point N lies on the edge From-To: it goes to the points of its whole edge, and the two parts
-  // on either side of N are parts of that edge. A part that was taken for a whole edge of its
-  // own (a cut made it before) joins it with its points; one that is a part of another edge
-  // already stays there (a short part lies along both).
-  void AddMade(int32_t From, int32_t N, int32_t To) {
-    const uint64_t Whole = WholeEdge(EdgeKey(From, To));
-    AddMade(Whole, N);
-    for (const uint64_t Part : {EdgeKey(From, N), EdgeKey(N, To)}) {
-      if (Part == Whole || FWhole.count(Part)) continue;
-      FWhole[Part] = Whole;
-      const auto Made = FMadeOn.find(Part);
-      if (Made == FMadeOn.end()) continue;
-      const std::vector<int32_t> Points = std::move(Made->second);
-      FMadeOn.erase(Made);
-      for (const int32_t p : Points) AddMade(Whole, p);
-    }
-  }
-
-  // The point made on edge Whole nearest to P within the sharing distance, other than T's
-  // corners and Other; -1 for none.
-  int32_t MadeNear(uint64_t Whole, const TTrigA& T, const TAffineVector& P, int32_t Other) const {
-    const auto It = FMadeOn.find(Whole);
-    if (It == FMadeOn.end()) return -1;
-    float Nearest = kSharedEnd * Scale({P});
-    int32_t Found = -1;
-    for (const int32_t n : It->second) {
-      if (n == Other || n == T.P0 || n == T.P1 || n == T.P2) continue;
-      const float D = VectorDistance(Position(n), P);
-      if (D <= Nearest) {
-        Nearest = D;
-        Found = n;
-      }
-    }
-    return Found;
+  // The point of edge point n on the edge between points A and B: made once for that edge and
+  // shared by every triangle on it (other points at the same places, across a seam, get a copy
+  // of their own). Made for a cut of triangle Corners (not null), it takes the bone of the
+  // corner nearest to it, else that of the nearer end.
+  int32_t EdgeVertex(int32_t A, int32_t B, int32_t n, const std::array<int32_t, 3>* Corners) {
+    const auto [It, New] = FEdgeVertices.try_emplace({EdgeKey(A, B), n}, -1);
+    if (!New) return It->second;
+    const TAffineVector Q = EdgePlace(n);
+    const double u = Along(Position(A), Position(B), Q);
+    const int32_t Source = Corners
+                               ? (*Corners)[static_cast<size_t>(NearestCorner(FMesh, *Corners, Q))]
+                               : (u < 0.5 ? A : B);
+    const int32_t N = NewCutPoint(FMesh, Source, Q, {{A, B, -1}, {1 - u, u, 0}});
+    FMesh.Points[static_cast<size_t>(N)].Selected = 0;
+    It->second = N;
+    return N;
   }
 
   // The texture point of each layer at W, texture point 0 for a layer without valid indices.
@@ -791,62 +470,177 @@ class TCutRun {
     for (size_t L = 0; L < 2; ++L) Out[L] = std::max(Tex[L], 0);
   }
 
-  void AddPieces(const std::vector<TAffineVector>& Pieces, const TTrigA& T,
-                 const std::array<TAffineVector, 3>& C, const std::array<TAffineVector, 2>& E,
-                 const std::array<int32_t, 2>& N, const std::array<std::array<int32_t, 2>, 2>& NTex,
-                 const std::vector<int32_t>& Used, bool Back) {
-    for (size_t p = 0; p + 2 < Pieces.size(); p += 3) {
+  // The pieces of a split triangle that the mode keeps, with the triangle's flags; the new
+  // points of its vertices (on its edges: shared with the triangles beyond them).
+  void AddPieces(const TCrossed& C) {
+    const TTrigA T = Triangles()[C.Triangle];
+    const std::array<int32_t, 3> I{T.P0, T.P1, T.P2};
+    const std::array<TAffineVector, 3> P = CornerPositions(FMesh, T);
+    const size_t Count = C.FirstInside + C.Inside.size();
+    std::vector<int32_t> Point(Count, -1);
+    std::vector<std::array<int32_t, 2>> Tex(Count);
+    std::vector<bool> Made(Count, false);
+    const auto Vertex = [&](int32_t v) {
+      const auto i = static_cast<size_t>(v);
+      if (Made[i]) return;
+      Made[i] = true;
+      if (i < 3) {
+        Point[i] = I[i];
+        for (size_t L = 0; L < 2; ++L) Tex[i][L] = T.TexInd[L][i];
+        return;
+      }
+      TCornerWeights W{0, 0, 0};
+      if (i < C.FirstInside) {
+        const auto a = static_cast<size_t>(C.EdgeOf[i]), b = (a + 1) % 3;
+        Point[i] = EdgeVertex(I[a], I[b], C.EdgePoint[i], &I);
+        const double u = Along(P[a], P[b], Position(Point[i]));
+        W[a] = 1 - u;
+        W[b] = u;
+      } else {
+        const TAffineVector Q =
+            FreePlace(C.Inside[i - C.FirstInside].Rounded(), kInsideOwners + FInsideCount++);
+        TAffineVector B;
+        BarycentricCoordsSafe(P[0], P[1], P[2], Q, B);
+        W = {B[0], B[1], B[2]};
+        Point[i] =
+            NewCutPoint(FMesh, I[static_cast<size_t>(NearestCorner(FMesh, I, Q))], Q, {I, W});
+        FMesh.Points[static_cast<size_t>(Point[i])].Selected = 0;
+      }
+      TexturePoints(T, W, Tex[i]);
+    };
+    // Every point of the cut is made in every mode, in the same order, so that the modes place
+    // them alike.
+    for (const TCutTriangulation::TPiece& Piece : C.Pieces)
+      for (const int32_t v : Piece.V) Vertex(v);
+    for (const TCutTriangulation::TPiece& Piece : C.Pieces) {
+      if ((FSettings.Mode == TPrimCutMode::CutIn && Piece.Side < 0) ||
+          (FSettings.Mode == TPrimCutMode::CutOut && Piece.Side > 0))
+        continue;
       TTrigA New;
       New.SmoothGroups = T.SmoothGroups;
       New.Selected = T.Selected;
       for (int j = 0; j < 3; ++j) {
-        const TAffineVector& Q = Pieces[p + static_cast<size_t>(j)];
-        int k = 0;
-        while (k < 3 && !(SumOfDifferences(Q, C[static_cast<size_t>(k)]) < kCornerMatch)) ++k;
-        if (k < 3) {
-          New.SetCorner(j, T.Corner(k));
-          for (int L = 0; L < 2; ++L) New.TexInd[L][j] = T.TexInd[L][k];
-          continue;
-        }
-        size_t e = 0;
-        while (e < 2 && !(SumOfDifferences(Q, E[e]) < kCornerMatch)) ++e;
-        if (e == 2) e = 0;
-        New.SetCorner(j, N[e]);
-        for (int L = 0; L < 2; ++L) New.TexInd[L][j] = NTex[e][static_cast<size_t>(L)];
+        const int32_t v = Piece.V[static_cast<size_t>(j)];
+        Vertex(v);
+        New.SetCorner(j, Point[static_cast<size_t>(v)]);
+        for (int L = 0; L < 2; ++L)
+          New.TexInd[L][j] = Tex[static_cast<size_t>(v)][static_cast<size_t>(L)];
       }
       Triangles().push_back(New);
-      FUsed.push_back(Used);
-      FIsCut.push_back(false);
-      FIsBack.push_back(Back);
+    }
+  }
+
+  // Every triangle of the mesh other than the split ones (Gone) with points on its edges is
+  // split through them by a fan along each edge: its first piece takes its place, the others
+  // are appended with its flags.
+  void SplitAtEdgePoints(const std::vector<bool>& Gone) {
+    if (FEdgePoints.empty()) return;
+    // The points at the ends of edges with points: only triangles with two such corners need
+    // a look.
+    std::unordered_set<TPlace, TPlaceHash> Ends;
+    TBox Around{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
+    for (const TEdgeList& L : FLists) {
+      if (!L.Used) continue;
+      for (const TPlace& End : {L.Key.A, L.Key.B}) {
+        Ends.insert(End);
+        for (size_t k = 0; k < 3; ++k) {
+          Around.Min[k] = std::min(Around.Min[k], End[k]);
+          Around.Max[k] = std::max(Around.Max[k], End[k]);
+        }
+      }
+    }
+    std::vector<bool> AtEnd(FMesh.Points.size(), false);
+    for (size_t p = 0; p < FMesh.Points.size(); ++p) {
+      const TAffineVector At = FMesh.Points[p].Position();
+      AtEnd[p] = Inside(At, Around) && Ends.count(PlaceOf(At)) > 0;
+    }
+    for (size_t g = 0; g < FMesh.FaceG.size(); ++g) {
+      const size_t Count = FMesh.FaceG[g].FgTrig.size();
+      for (size_t t = 0; t < Count; ++t) {
+        if (g == FFace && t < Gone.size() && Gone[t]) continue;
+        const TTrigA T = FMesh.FaceG[g].FgTrig[t];
+        if (!CornersValid(FMesh, T) || T.P0 == T.P1 || T.P1 == T.P2 || T.P0 == T.P2) continue;
+        const std::array<int32_t, 3> I{T.P0, T.P1, T.P2};
+        int Marked = 0;
+        for (const int32_t p : I) Marked += AtEnd[static_cast<size_t>(p)];
+        if (Marked < 2) continue;
+        const std::array<TAffineVector, 3> P = CornerPositions(FMesh, T);
+        std::array<std::vector<int32_t>, 3> OnEdges;
+        bool Any = false;
+        for (size_t k = 0; k < 3; ++k) {
+          const int32_t A = I[k], B = I[(k + 1) % 3];
+          for (const int32_t n : EdgePointsFrom(P[k], P[(k + 1) % 3], true)) {
+            OnEdges[k].push_back(EdgeVertex(A, B, n, nullptr));
+            Any = true;
+          }
+        }
+        if (!Any) continue;
+        SplitThrough(g, t, T, OnEdges);
+      }
+    }
+  }
+
+  void SplitThrough(size_t Group, size_t t, const TTrigA& T,
+                    const std::array<std::vector<int32_t>, 3>& OnEdges) {
+    const std::array<TAffineVector, 3> P = CornerPositions(FMesh, T);
+    // Each corner's texture points: the triangle's own at its corners, interpolated along the
+    // edge at the points on it.
+    std::unordered_map<int32_t, std::array<int32_t, 2>> Tex;
+    for (int k = 0; k < 3; ++k) Tex[T.Corner(k)] = {T.TexInd[0][k], T.TexInd[1][k]};
+    for (int k = 0; k < 3; ++k)
+      for (const int32_t n : OnEdges[static_cast<size_t>(k)]) {
+        const double u =
+            Along(P[static_cast<size_t>(k)], P[static_cast<size_t>((k + 1) % 3)], Position(n));
+        TCornerWeights W{0, 0, 0};
+        W[static_cast<size_t>(k)] = 1 - u;
+        W[static_cast<size_t>((k + 1) % 3)] = u;
+        int32_t Found[2];
+        CutTexturePoints(FMesh, T, W, FFinder, Found);
+        // A layer without valid indices keeps the triangle's own, of the nearer end.
+        const int Nearer = u < 0.5 ? k : (k + 1) % 3;
+        for (int L = 0; L < 2; ++L)
+          if (Found[L] < 0) Found[L] = T.TexInd[L][Nearer];
+        Tex[n] = {Found[0], Found[1]};
+      }
+    const std::vector<std::array<int32_t, 3>> Pieces = FanAlongEdges({T.P0, T.P1, T.P2}, OnEdges);
+    std::vector<TTrigA>& Tr = FMesh.FaceG[Group].FgTrig;
+    for (size_t p = 0; p < Pieces.size(); ++p) {
+      TTrigA New = T;
+      for (int c = 0; c < 3; ++c) {
+        const int32_t v = Pieces[p][static_cast<size_t>(c)];
+        New.SetCorner(c, v);
+        New.TexInd[0][c] = Tex[v][0];
+        New.TexInd[1][c] = Tex[v][1];
+      }
+      if (p == 0)
+        Tr[t] = New;
+      else
+        Tr.push_back(New);
     }
   }
 
   TMeshA& FMesh;
   size_t FFace;
   const TPrimCutSettings& FSettings;
+  TEditorHost& FHost;
+  int64_t& FWatch;
   TUndoPointOnce FUndo;
   TTexturePointFinder FFinder;
-  // Per triangle of the face group: the primitive triangles that cut it or its ancestors, and
-  // whether it was cut or is a back piece.
-  std::vector<std::vector<int32_t>> FUsed;
-  std::vector<bool> FIsCut, FIsBack;
-  // The cut points made on edges by the grid cell of their place, and the cell's size: the
-  // largest sharing distance of the face group's points.
-  struct TMadeOnEdge {
-    int32_t Point, From, To;
-  };
-  std::unordered_map<uint64_t, std::vector<TMadeOnEdge>> FOnEdges;
-  float FCell;
-  // The pieces without area that the closing step dropped.
-  std::vector<bool> FIsFlat;
-  // The point and triangle counts at the start: points from the first on are the cut's own,
-  // triangles from the first on its pieces.
-  size_t FFirstPoint, FFirstPiece;
-  // The points cut on each edge of the triangles at the start (by EdgeKey; an edge made by a cut
-  // counts as such an edge too), and for each part of one, between its ends and those points,
-  // the whole edge.
-  std::unordered_map<uint64_t, std::vector<int32_t>> FMadeOn;
-  std::unordered_map<uint64_t, uint64_t> FWhole;
+  TBox FNear;
+  bool FTooBig = false, FStopped = false;
+  std::vector<TCrossed> FCrossed;
+  std::unordered_map<TPlacePair, int32_t, TPlaceHash> FListOf;
+  std::vector<TEdgeList> FLists;
+  // All edges' points by number, and where each lies once rounded.
+  std::vector<TExactPoint> FEdgePoints;
+  std::vector<TAffineVector> FEdgePlaces;
+  std::vector<bool> FEdgePlaced;
+  // The point made for each edge point on each edge (by point numbers).
+  std::map<std::pair<uint64_t, int32_t>, int32_t> FEdgeVertices;
+  // Each place a point holds, and whose it is (-1: a point from before the cut).
+  std::unordered_map<TPlace, int64_t, TPlaceHash> FTaken;
+  static constexpr int64_t kInsideOwners = int64_t{1} << 40;
+  int64_t FInsideCount = 0;
 };
 
 }  // namespace
@@ -869,78 +663,58 @@ TPrimCutResult CutFaceGroupWithPrimitive(TMeshA& Mesh, int32_t Face, const TMesh
   const size_t P0 = Mesh.Points.size();
   const size_t T0 = Mesh.FaceG[static_cast<size_t>(Face)].FgTrig.size();
 
-  // The primitive where the box puts it; only its triangles of valid corners cut.
+  // The primitive where the box puts it; only its triangles of valid corners and some area cut.
   std::vector<TAffineVector> Placed;
   Placed.reserve(Cutter.Points.size());
   for (const TPointA& P : Cutter.Points)
     Placed.push_back(PlacePrimitivePoint(P.Position(), Settings.Placement));
   struct TCutter {
-    int32_t Index;
-    std::array<TAffineVector, 3> B;
+    TExactPlane B;
     TBox Box;
   };
   std::vector<TCutter> Cutters;
   TBox All{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
-  const std::vector<TTrigA>& CutterTrig = Cutter.FaceG[0].FgTrig;
-  for (size_t s = 0; s < CutterTrig.size(); ++s) {
-    const TTrigA& T = CutterTrig[s];
+  for (const TTrigA& T : Cutter.FaceG[0].FgTrig) {
     if (!CornersValid(Cutter, T)) continue;
-    TCutter c{static_cast<int32_t>(s),
-              {Placed[static_cast<size_t>(T.P0)], Placed[static_cast<size_t>(T.P1)],
-               Placed[static_cast<size_t>(T.P2)]},
+    TCutter c{{{Placed[static_cast<size_t>(T.P0)], Placed[static_cast<size_t>(T.P1)],
+                Placed[static_cast<size_t>(T.P2)]}},
               {}};
-    c.Box = BoxOf(c.B[0], c.B[1], c.B[2]);
+    if (IsFlat(c.B)) continue;
+    c.Box = BoxOf(c.B.P);
     for (size_t k = 0; k < 3; ++k) {
       All.Min[k] = std::min(All.Min[k], c.Box.Min[k]);
       All.Max[k] = std::max(All.Max[k], c.Box.Max[k]);
     }
     Cutters.push_back(c);
   }
-
   std::vector<TBox> Boxes;
   for (const TCutter& c : Cutters) Boxes.push_back(c.Box);
   const TBoxCells Near(Boxes, All);
-  std::vector<size_t> Nearby;
-  const size_t Limit = T0 + static_cast<size_t>(std::max(Settings.GrowthLimit, 0));
-  TCutRun Run(Mesh, Face, Settings, Undo);
-  std::string Status = "Please wait ! ";
-  TInters R;
-  for (size_t Start = 0;;) {
-    Status += "\xCB\x9C";  // a pass mark
-    Host.StatusTextNow(3, Status);
-    if (MonotonicMs() - Watch > Settings.TimeOutMs) {
-      if (Host.ConfirmYesNo("Time out. Terminate?")) break;
-      Watch = MonotonicMs();
-    }
-    const size_t Tp = Run.Triangles().size();
-    Run.Prepare(Tp);
-    for (size_t t = Start; t < Tp; ++t) {
-      const TTrigA T = Run.Triangles()[t];
-      if (!CornersValid(Mesh, T) || Run.IsCut(t) || Run.IsFlatPiece(t)) continue;
-      const TAffineVector A0 = Mesh.Points[static_cast<size_t>(T.P0)].Position(),
-                          A1 = Mesh.Points[static_cast<size_t>(T.P1)].Position(),
-                          A2 = Mesh.Points[static_cast<size_t>(T.P2)].Position();
-      const TBox Box = BoxOf(A0, A1, A2);
-      if (!Overlap(Box, All)) continue;
-      // In index order, so that the first primitive triangle that cuts is the one used.
-      Near.Find(Box, Nearby);
-      for (const size_t i : Nearby) {
-        const TCutter& c = Cutters[i];
-        if (!Overlap(Box, c.Box) || Run.UsedBy(t, c.Index)) continue;
-        SetIntersTriangles(R, A0, A1, A2, c.B[0], c.B[1], c.B[2]);
-        if (!IntersectTrianglePair(R, 2, 0, false)) continue;
-        Run.CutTriangle(t, c.Index, R);
-        break;
-      }
-    }
-    Start = T0;
-    const size_t Now = Run.Triangles().size();
-    if (Now == Tp) break;
-    if (Now > Limit) break;
+
+  TCutRun Run(Mesh, Face, Settings, Host, Undo, Watch, All);
+  Host.StatusTextNow(3, "Please wait ! \xCB\x9C");
+  std::vector<size_t> Nearby, Crossing;
+  for (size_t t = 0; t < T0; ++t) {
+    if (t % 256 == 0 && Run.Stop()) break;
+    const TTrigA T = Run.Triangles()[t];
+    if (!CornersValid(Mesh, T) || T.P0 == T.P1 || T.P1 == T.P2 || T.P0 == T.P2) continue;
+    const TExactPlane Tri{CornerPositions(Mesh, T)};
+    if (!VectorIsFinite(Tri.P[0]) || !VectorIsFinite(Tri.P[1]) || !VectorIsFinite(Tri.P[2]))
+      continue;
+    const TBox Box = BoxOf(Tri.P);
+    if (!Overlap(Box, All)) continue;
+    // In index order, so that the crossings come in the same order in every mode.
+    Near.Find(Box, Nearby);
+    Crossing.clear();
+    for (const size_t i : Nearby)
+      if (Overlap(Box, Cutters[i].Box)) Crossing.push_back(i);
+    if (Crossing.empty() || IsFlat(Tri)) continue;
+    Run.Cross(t, Tri, Crossing, [&](size_t i) { return Cutters[i].B; });
   }
-  Result.TooBig = Run.Triangles().size() > Limit;
-  Run.CloseAtCutPoints();
-  Run.RemoveCutAndBack();
+  Run.OrderEdgePoints();
+  Run.SplitCrossed();
+  if (Run.AnythingSplit()) Run.Apply();
+  Result.TooBig = Run.TooBig();
   Result.Cut = Run.Cut();
   Result.AddedPoints =
       static_cast<int32_t>(static_cast<int64_t>(Mesh.Points.size()) - static_cast<int64_t>(P0));

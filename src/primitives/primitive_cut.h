@@ -47,11 +47,16 @@ struct TPrimCutResult {
 
 // Cuts face group Face of Mesh with the triangles of Cutter's face group 0. The undo point
 // "Cut current facegroup" goes to Undo (when given) before the first change; Host answers the
-// time-out question and gets the pass marks in panel 3. Where the cut line crosses an edge, the
-// triangles on both sides share one new point (the one the first cut made there, when the
-// other side's crossing lies within 0.0002 of it), and every triangle of the mesh beside a cut
-// point that was not cut there (in this face group or another) is split through it once, one
-// across a seam through a copy of it: "don't cut" keeps a closed surface closed.
+// time-out question and gets the pass mark in panel 3. Every crossing is decided exactly, once:
+// a triangle crossed by several primitive triangles is split along all of them in one pass;
+// where the cut crosses an edge, the triangles on both sides share one new point at the same
+// place, and every triangle of the mesh with such a point on an edge (in this face group or
+// another) is split through it, one across a seam (other points at the same places) through a
+// copy of it: "don't cut" keeps a closed surface closed. A piece lies behind the primitive's
+// surface ("cut in" removes it) or in front of it ("cut out" removes it) as the crossings along
+// its border say; where they disagree, or a crossing ends inside the triangle with nothing
+// else around, the pieces there stay in every mode. Once the face group has grown by more than
+// the growth limit, no further triangle is cut.
 TPrimCutResult CutFaceGroupWithPrimitive(TMeshA& Mesh, int32_t Face, const TMeshA& Cutter,
                                          const TPrimCutSettings& Settings, TEditorHost& Host,
                                          TUndoA* Undo);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -16,6 +17,8 @@
 #include "../model/mesh_invariants.h"
 #include "../primitives/primitive_test_support.h"
 #include "app/file_dispatch.h"
+#include "common/geometry_3d.h"
+#include "common/rotation_frame_logic.h"
 #include "engine/vector_geometry.h"
 #include "formats/format_registry.h"
 #include "model/auto_smooth.h"
@@ -219,13 +222,13 @@ TEST(MeshOpsRealFiles, APlaneCutKeepsTheSurfaceOfRealModels) {
 // ---- Cutting real models with the primitives ----
 
 // Every closed mesh of the real 3D Studio models (closed by position: seams keep their copies
-// of points apart), cut with "don't cut" by every cutter type in seeded random sizes, turns and
-// places around it: no edge by position of one triangle or of more than two, and its area and
-// volume stay. Positions closer than a 100000th of the mesh's size are one: the cut takes cut
-// points that close for one place, and seams are cut on each side with its own rounding.
+// of points apart at the same places), cut with "don't cut" by every cutter type in seeded
+// random sizes, turns and places around it: no edge by position of one triangle or of more than
+// two, and its area and volume stay. The sample cubes lie up to 660 units from the origin.
 TEST(MeshOpsRealFiles, RandomCutsOfClosedRealModelsKeepThemClosed) {
   const std::vector<std::string> Files = {"3ds/fels.3ds", "3ds/test1.3ds", "3ds/RotatingCube.3DS",
-                                          "3ds/cube_with_diffuse_texture.3DS"};
+                                          "3ds/cube_with_diffuse_texture.3DS",
+                                          "3ds/cubes_with_alpha.3DS"};
   std::mt19937 Random(3);
   const auto Uniform = [&Random](float Lo, float Hi) {
     return Lo + (Hi - Lo) * static_cast<float>(Random() >> 8) / 16777216.0f;
@@ -235,7 +238,7 @@ TEST(MeshOpsRealFiles, RandomCutsOfClosedRealModelsKeepThemClosed) {
     for (size_t k = 0; k < Doc.MeshA1.size(); ++k) {
       const TMeshA& Mesh = Doc.MeshA1[k];
       if (Mesh.MeshType == mtProxy || Mesh.FaceG.empty() || Mesh.Points.empty()) continue;
-      const fixtures::TEdgesByPosition Before = fixtures::EdgesByPosition(Mesh, 1e-6);
+      const fixtures::TEdgesByPosition Before = fixtures::EdgesByPosition(Mesh, 0);
       if (Before.Open != 0 || Before.Overfull != 0) continue;
       ++Closed;
       TAffineVector Min = Mesh.Points[0].Position(), Max = Min;
@@ -271,11 +274,7 @@ TEST(MeshOpsRealFiles, RandomCutsOfClosedRealModelsKeepThemClosed) {
         TEditorHost Host;
         if (!CutFaceGroupWithPrimitive(m, Group, Cutter, S, Host, nullptr).Cut) continue;
         ++Cut;
-        const fixtures::TEdgesByPosition After = fixtures::EdgesByPosition(m, 1e-5 * Size);
-        EXPECT_EQ(After.Open, 0);
-        EXPECT_EQ(After.Overfull, 0);
-        EXPECT_NEAR(fixtures::SurfaceArea(m), Area, 1e-4 * Area);
-        EXPECT_NEAR(primtest::SignedVolume(m), Volume, 1e-4 * std::fabs(Volume));
+        primtest::ExpectSameClosedSurface(m, Area, Volume);
         ExpectSound(m, "cut");
       }
     }
@@ -283,6 +282,48 @@ TEST(MeshOpsRealFiles, RandomCutsOfClosedRealModelsKeepThemClosed) {
   if (Opened == 0 || Closed == 0)
     GTEST_SKIP() << "no closed real 3D Studio model in " << formattest::ModelsDir("");
   EXPECT_GT(Cut, 0);
+}
+
+// The cuts of the sample cubes that doubled surface (edges of three or more triangles, 49
+// square units too much) or opened it: a Round cube through Quader05, placed, scaled and turned
+// as typed on the primitive page (Set XYZ: whole degrees about X, then Y, then Z), with "don't
+// cut". The cube stays closed and keeps its area and volume.
+TEST(MeshOpsRealFiles, RoundCubeCutsOfTheSampleCubesKeepThemClosed) {
+  struct TCase {
+    TAffineVector Position;
+    float Scale;
+    TAffineVector Degrees;
+  };
+  const TCase Cases[] = {{{-188.3f, 762.2f, 112.0f}, 798, {57, -18, 81}},
+                         {{-666.3f, 318.8f, 43.8f}, 523, {-69, -51, -128}}};
+  const int Opened =
+      ForEachRealModel({"3ds/cubes_with_alpha.3DS"}, [&](const std::string&, TDocument& Doc) {
+        const auto It = std::find_if(Doc.MeshA1.begin(), Doc.MeshA1.end(),
+                                     [](const TMeshA& m) { return m.Name == "Quader05"; });
+        ASSERT_NE(It, Doc.MeshA1.end());
+        const TMeshA& Mesh = *It;
+        ASSERT_EQ(fixtures::EdgesByPosition(Mesh, 0).Open, 0);
+        const double Area = fixtures::SurfaceArea(Mesh), Volume = primtest::SignedVolume(Mesh);
+        const int32_t Type = static_cast<int32_t>(TPrimType::RoundCube);
+        TVexmoElements E;
+        TMeshA Cutter = primtest::NewTarget();
+        ASSERT_TRUE(E.BuildPrimitive(Type, Cutter, 0, PrimitiveDefaultParams(Type), true, true));
+        for (const TCase& c : Cases) {
+          SCOPED_TRACE(std::to_string(c.Scale));
+          TPrimCutSettings S;
+          S.Mode = TPrimCutMode::DontCut;
+          S.Placement.Position = c.Position;
+          S.Placement.Scale = {c.Scale, c.Scale, c.Scale};
+          RotationMatrixXYZ(S.Placement.Rotation, c.Degrees[0] / DegPerRad,
+                            c.Degrees[1] / DegPerRad, c.Degrees[2] / DegPerRad);
+          TMeshA m = Mesh;
+          TEditorHost Host;
+          ASSERT_TRUE(CutFaceGroupWithPrimitive(m, 0, Cutter, S, Host, nullptr).Cut);
+          primtest::ExpectSameClosedSurface(m, Area, Volume);
+          ExpectSound(m, "cut");
+        }
+      });
+  if (Opened == 0) GTEST_SKIP() << "no sample cubes in " << formattest::ModelsDir("");
 }
 
 // ---- Exchanging the texture layers ----

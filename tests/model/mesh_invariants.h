@@ -164,17 +164,26 @@ inline int BorderLoops(const TMeshA& m) {
 }
 
 // The mesh with points closer than Tolerance in every coordinate made one (the lowest index of
-// them) and the triangles that then have no area (two corners at one point) left out: the
-// surface as its positions make it, whatever points seams and cuts made apart.
+// them; with Tolerance 0, points at exactly the same place) and the triangles that then have no
+// area (two corners at one point) left out: the surface as its positions make it, whatever
+// points seams and cuts made apart.
 inline TMeshA WeldedByPosition(const TMeshA& m, double Tolerance) {
   std::vector<int32_t> Same(m.Points.size());
+  if (!(Tolerance > 0)) {
+    std::map<std::array<float, 3>, int32_t> First;
+    for (size_t i = 0; i < m.Points.size(); ++i) {
+      const TPointA& p = m.Points[i];
+      Same[i] = First.try_emplace({p.X + 0.0f, p.Y + 0.0f, p.Z + 0.0f}, static_cast<int32_t>(i))
+                    .first->second;
+    }
+  }
   std::map<std::array<long long, 3>, std::vector<int32_t>> Cells;
   const auto Cell = [&](const TPointA& p) {
     return std::array<long long, 3>{static_cast<long long>(std::floor(p.X / Tolerance)),
                                     static_cast<long long>(std::floor(p.Y / Tolerance)),
                                     static_cast<long long>(std::floor(p.Z / Tolerance))};
   };
-  for (size_t i = 0; i < m.Points.size(); ++i) {
+  for (size_t i = 0; i < m.Points.size() && Tolerance > 0; ++i) {
     const TPointA& p = m.Points[i];
     const std::array<long long, 3> c = Cell(p);
     auto First = static_cast<int32_t>(i);

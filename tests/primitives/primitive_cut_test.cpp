@@ -127,9 +127,9 @@ TEST(PrimitiveCut, OneBladeThroughOneTriangleByMode) {
   }
 }
 
-TEST(PrimitiveCut, PiecesAreCutAgainByOtherBladesOnly) {
-  // Two parallel blades: the first cuts the triangle, its pieces are cut by the second in the
-  // next pass. No piece crosses a blade afterwards, and the area is kept.
+TEST(PrimitiveCut, ATriangleIsCutByEveryBladeThatCrossesIt) {
+  // Two parallel blades: the triangle is cut along both. No piece crosses a blade afterwards,
+  // and the area is kept.
   TMeshA Mesh = OneTriangle({0, 0, 0}, {4, 0, 0}, {0, 4, 0});
   TMeshA Cutter = OneTriangle({1, -10, -5}, {1, 10, -5}, {1, 0, 5});
   AddBladeX(Cutter, 2);
@@ -149,11 +149,11 @@ TEST(PrimitiveCut, PiecesAreCutAgainByOtherBladesOnly) {
       }
       EXPECT_FALSE(Below && Above) << X;
     }
-  // One pass mark per pass: the cut, the re-cut, and the pass that found nothing more, each
-  // painted at once (the run does not return to the event loop).
+  // One pass cuts along every crossing: its mark is painted at once (the run does not return
+  // to the event loop).
   ASSERT_FALSE(Host.StatusTexts.empty());
-  EXPECT_EQ(Host.StatusTexts.back(), "Please wait ! \xCB\x9C\xCB\x9C\xCB\x9C");
-  EXPECT_EQ(Host.PaintedAtOnce, 3);
+  EXPECT_EQ(Host.StatusTexts.back(), "Please wait ! \xCB\x9C");
+  EXPECT_EQ(Host.PaintedAtOnce, 1);
 }
 
 // A long triangle cut at a shallow slant by the faces of a large star: its pieces include
@@ -187,30 +187,34 @@ TEST(PrimitiveCut, ACutThroughSliversEnds) {
   EXPECT_EQ(fixtures::MostEdgeUses(Mesh), 2);
 }
 
-TEST(PrimitiveCut, APieceIsNotCutAgainByTheTriangleThatMadeIt) {
-  // Two triangles meeting along x = 0 in the plane z = 0, and a short blade hanging below the
-  // plane whose top edge crosses it at a slant a hair beside the shared edge, ending inside the
-  // triangles. The pieces of such a cut touch the blade again along rounded edges; cut again by
-  // it, they would split on and on. The triangle the blade crosses is cut once (two new points,
-  // and a copy for the other triangle of one that lies on the shared edge, whose points are the
-  // other triangle's own): one pass cuts, the next finds nothing.
+// Two triangles meeting along x = 0 in the plane z = 0, each with points of its own (a seam),
+// and a short blade hanging below the plane whose top edge crosses it at a slant a hair beside
+// the shared edge, ending inside the triangles. Each end of the crossing is one new point, and
+// where it crosses the shared edge (the second blade), both triangles are split at one place, a
+// copy of the point on each side: the two meet there. An end inside a triangle leaves the
+// pieces around it on no side of the blade, so every mode keeps them all.
+TEST(PrimitiveCut, ABladeEndingInsideTwoTrianglesSplitsThemAtOnePlaceOnTheirEdge) {
   struct TCase {
     std::array<TAffineVector, 3> Blade;
     TPrimCutMode Mode;
+    size_t Places;
   };
   const TCase Cases[] = {
       {{{{0.00266570924f, -0.423488051f, 0},
          {0.00161783933f, 0.4460572f, 0.00245630136f},
          {-0.00884087943f, 0.0490278602f, -1}}},
-       TPrimCutMode::CutIn},
+       TPrimCutMode::CutIn,
+       2},
       {{{{1.39987469e-05f, -0.494311661f, 0},
          {-0.00598260621f, 0.583552361f, 0.00147773023f},
          {0.0142075988f, 0.225666821f, -1}}},
-       TPrimCutMode::CutOut},
+       TPrimCutMode::CutOut,
+       3},
       {{{{0.00497812033f, -0.486784339f, 0},
          {0.00286039105f, 0.527722776f, 0.00162775815f},
          {-0.0112033654f, 0.389772415f, -1}}},
-       TPrimCutMode::DontCut},
+       TPrimCutMode::DontCut,
+       2},
   };
   for (const TCase& c : Cases) {
     SCOPED_TRACE(static_cast<int>(c.Mode));
@@ -223,19 +227,23 @@ TEST(PrimitiveCut, APieceIsNotCutAgainByTheTriangleThatMadeIt) {
     const TPrimCutResult R = CutFaceGroupWithPrimitive(Mesh, 0, Cutter, S, Host, nullptr);
     EXPECT_TRUE(R.Cut);
     EXPECT_FALSE(R.TooBig);
-    EXPECT_EQ(Host.PaintedAtOnce, 2);
+    EXPECT_EQ(Host.PaintedAtOnce, 1);
     std::set<std::array<float, 3>> Places;
     for (size_t p = 6; p < Mesh.Points.size(); ++p)
       Places.insert({At(Mesh, static_cast<int32_t>(p))[0], At(Mesh, static_cast<int32_t>(p))[1],
                      At(Mesh, static_cast<int32_t>(p))[2]});
-    EXPECT_EQ(Places.size(), 2u);
+    EXPECT_EQ(Places.size(), c.Places);
+    // The square's border, and nothing else, is open.
+    const fixtures::TEdgesByPosition Edges = fixtures::EdgesByPosition(Mesh, 0);
+    EXPECT_EQ(Edges.Open, 4);
+    EXPECT_EQ(Edges.Overfull, 0);
+    EXPECT_NEAR(FaceGroupArea(Mesh), 8, 1e-5);
   }
 }
 
 // The same two triangles and a blade whose top edge lies in their plane a hair right of the
-// shared edge (0.0007 and 0.0002 from it): the angle test takes its ends in both triangles, but
-// only the right one holds them and is cut, and its pieces cover it once. Cut in both, the kept
-// pieces overlapped (8.0034 for 8).
+// shared edge (0.0007 and 0.0002 from it): only the right triangle holds it and is cut, and its
+// pieces cover it once (cut in both, the kept pieces overlapped: 8.0034 for 8).
 TEST(PrimitiveCut, ABladeBesideASharedEdgeCutsOnlyTheTriangleItLiesIn) {
   const std::array<TAffineVector, 3> Blades[] = {
       {{{0.0007f, -0.5f, 0}, {0.0002f, 0.5f, 0}, {0.0016f, 0, -1}}},
@@ -340,16 +348,18 @@ TEST(PrimitiveCut, TimeOutAsksAndGrowthIsLimited) {
     EXPECT_EQ(Host.Questions[0], "Time out. Terminate?");
     EXPECT_EQ(R.Cut, !Terminate);
   }
-  // Growth above the limit ends the passes: the second blade never gets its turn.
+  // Growth above the limit ends the cut: of two triangles apart that the blade crosses, the
+  // second is left whole.
   TMeshA Mesh = OneTriangle({0, 0, 0}, {4, 0, 0}, {0, 4, 0});
+  AddTriangle(Mesh, {0, 0, 1}, {4, 0, 1}, {0, 4, 1});
   TMeshA Cutter = OneTriangle({1, -10, -5}, {1, 10, -5}, {1, 0, 5});
-  AddBladeX(Cutter, 2);
   TFakeHost Host;
   S.TimeOutMs = 30000;
   S.GrowthLimit = 1;
   const TPrimCutResult R = CutFaceGroupWithPrimitive(Mesh, 0, Cutter, S, Host, nullptr);
   EXPECT_TRUE(R.TooBig);
   EXPECT_EQ(R.AddedPoints, 2);
+  EXPECT_EQ(int32_t{Mesh.FaceG[0].FgTrig[0].P0}, 3);
 }
 
 // ---- Closed boxes cut by closed primitives, in every mode ----
@@ -538,27 +548,29 @@ TMeshA BuiltCutter(int32_t Type) {
   return Cutter;
 }
 
-// A closed surface cut with "don't cut" is the same surface: no edge by position (seams keep
-// copies of points apart; places closer than Weld are one) of one triangle or of more than two,
-// and its area and volume.
-void ExpectSameClosedSurface(const TMeshA& M, double Area, double Volume, double Weld = 1e-6) {
-  const fixtures::TEdgesByPosition Edges = fixtures::EdgesByPosition(M, Weld);
-  EXPECT_EQ(Edges.Open, 0);
-  EXPECT_EQ(Edges.Overfull, 0);
-  EXPECT_NEAR(fixtures::SurfaceArea(M), Area, 2e-5 * Area);
-  EXPECT_NEAR(primtest::SignedVolume(M), Volume, 2e-5 * std::fabs(Volume));
-  fixtures::ExpectConsistent(M);
+// M made Size times as large and moved to Middle.
+TMeshA Placed(const TMeshA& M, float Size, const TAffineVector& Middle) {
+  TMeshA R = M;
+  for (TPointA& p : R.Points) p.SetPosition(VectorAdd(VectorScale(p.Position(), Size), Middle));
+  return R;
 }
 
-// Where the cut crosses into the other face group, or across a seam, the triangle there is
-// split through the same place: the surface stays closed. Every cutter type, in seeded random
-// sizes, turns and places.
-TEST(PrimitiveCut, RandomCutsByEveryCutterKeepSurfacesOfTwoGroupsAndSeamsClosed) {
+// Every cutter type in seeded random sizes, turns (about any axis, by any angle) and places, on
+// closed surfaces of two face groups and with seams, near the origin and as real models lie,
+// far from it (the sample cubes' Quader05 at about (-188, 762, 112), of side 300, where a
+// float's step is 2^-17), in every mode. Every crossing is decided exactly and once: where the
+// cut crosses into the other face group or across a seam, the triangles there are split at the
+// same place, and "don't cut" keeps the surface closed, its area and its volume; "cut in" and
+// "cut out" leave no edge with more than two triangles and make up "don't cut" together.
+TEST(PrimitiveCut, SeededCutsByEveryCutterInEveryModeKeepClosedSurfacesClosed) {
   struct TInput {
-    const char* Name;
+    std::string Name;
     TMeshA M;
+    TAffineVector Middle;
+    float Size;
   };
-  const TInput Inputs[] = {
+  std::vector<TInput> Inputs;
+  const std::pair<const char*, TMeshA> Near[] = {
       {"box in two groups", InTwoGroups(UnitBox(false))},
       {"cube in two groups", InTwoGroups(UnitBox(true))},
       {"sphere in two groups",
@@ -566,28 +578,53 @@ TEST(PrimitiveCut, RandomCutsByEveryCutterKeepSurfacesOfTwoGroupsAndSeamsClosed)
       {"box with seams", fixtures::WithSeams(UnitBox(false))},
       {"cube with seams", fixtures::WithSeams(UnitBox(true))},
   };
-  TRandomCuts Random(7);
+  const TAffineVector Far{-188.3f, 762.2f, 112.0f};
+  for (const auto& [Name, M] : Near) {
+    Inputs.push_back({Name, M, {0, 0, 0}, 1});
+    Inputs.push_back({std::string(Name) + " far away", Placed(M, 300, Far), Far, 300});
+  }
+  TRandomCuts Random(11);
   int Cut = 0, Cases = 0;
   for (const int32_t Type : CutterTypes()) {
     const TMeshA Cutter = BuiltCutter(Type);
     for (const TInput& In : Inputs) {
-      ASSERT_EQ(fixtures::EdgesByPosition(In.M, 1e-6).Open, 0) << In.Name;
+      ASSERT_EQ(fixtures::EdgesByPosition(In.M, 0).Open, 0) << In.Name;
       const double Area = fixtures::SurfaceArea(In.M), Volume = primtest::SignedVolume(In.M);
-      for (int Place = 0; Place < 2; ++Place) {
-        const TPrimCutSettings S = Random.Next(0.4f, 1.4f, {0, 0, 0}, 0.35f);
-        SCOPED_TRACE(std::string(In.Name) + ", type " + std::to_string(Type) + ", place " +
+      for (int Place = 0; Place < 6; ++Place) {
+        TPrimCutSettings S = Random.Next(0.4f, 1.4f, In.Middle, 0.35f * In.Size, In.Size);
+        SCOPED_TRACE(In.Name + ", type " + std::to_string(Type) + ", place " +
                      std::to_string(Place));
-        TMeshA M = In.M;
-        TFakeHost Host;
+        TMeshA Out[3];
+        bool Done = false;
+        for (const TPrimCutMode Mode :
+             {TPrimCutMode::DontCut, TPrimCutMode::CutIn, TPrimCutMode::CutOut}) {
+          TMeshA& M = Out[static_cast<int>(Mode)];
+          M = In.M;
+          S.Mode = Mode;
+          TFakeHost Host;
+          Done = CutFaceGroupWithPrimitive(M, 0, Cutter, S, Host, nullptr).Cut;
+          if (!Done) break;
+        }
         ++Cases;
-        if (!CutFaceGroupWithPrimitive(M, 0, Cutter, S, Host, nullptr).Cut) continue;
+        if (!Done) continue;
         ++Cut;
-        ExpectSameClosedSurface(M, Area, Volume);
+        const TMeshA& Whole = Out[static_cast<int>(TPrimCutMode::DontCut)];
+        primtest::ExpectSameClosedSurface(Whole, Area, Volume);
+        for (int Mode = 0; Mode < 2; ++Mode) {
+          EXPECT_EQ(fixtures::EdgesByPosition(Out[Mode], 0).Overfull, 0) << Mode;
+          EXPECT_LE(fixtures::MostEdgeUses(Out[Mode]), 2) << Mode;
+        }
+        const std::multiset<TPlaced> In0 = PlacedTriangles(Out[0]), In1 = PlacedTriangles(Out[1]);
+        std::multiset<TPlaced> Union;
+        std::set_union(In0.begin(), In0.end(), In1.begin(), In1.end(),
+                       std::inserter(Union, Union.end()));
+        EXPECT_TRUE(Union == PlacedTriangles(Whole));
       }
     }
   }
   // Most placements cross the surface.
-  EXPECT_GT(Cut, Cases / 2);
+  EXPECT_GE(Cut, 2000);
+  EXPECT_GT(Cut, Cases * 3 / 4);
 }
 
 TEST(PrimitiveCut, NearestCornerBoneTies) {
@@ -731,10 +768,9 @@ TEST_F(CutCommandTest, GrowthWarning) {
 }  // namespace
 
 // Far from the origin, where a float's step is a ten-thousandth: a cube of side 100 with seams
-// around (0, 600, 40), cut by every cutter type in seeded random sizes, turns and places. An end
-// at a corner is that corner, two ends within an edge's reach are one point, and a piece without
-// area is not cut again; a point made beside a corner or beside another would split the edges
-// on one side of the cut only.
+// around (0, 600, 40), cut by every cutter type in seeded random sizes, turns and places. Ends
+// beside a corner or beside each other, closer than a float's step, split the edges on both
+// sides of the cut alike.
 TEST(PrimitiveCut, RandomCutsOfASeamedCubeFarFromTheOriginKeepItClosed) {
   TMeshA Cube = fixtures::WithSeams(UnitBox(false));
   for (TPointA& p : Cube.Points) {
@@ -754,9 +790,7 @@ TEST(PrimitiveCut, RandomCutsOfASeamedCubeFarFromTheOriginKeepItClosed) {
       TFakeHost Host;
       if (!CutFaceGroupWithPrimitive(M, 0, Cutter, S, Host, nullptr).Cut) continue;
       ++Cut;
-      // Seam copies are cut each with its own rounding: places within a hundred-thousandth of
-      // the cube's size are one.
-      ExpectSameClosedSurface(M, Area, Volume, 1e-3);
+      primtest::ExpectSameClosedSurface(M, Area, Volume);
     }
   }
   EXPECT_GT(Cut, 40);

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "../model/mesh_fixtures.h"
+#include "../model/mesh_invariants.h"
 #include "model/model_records.h"
 #include "primitives/vexmo_elements.h"
 
@@ -104,6 +105,18 @@ inline double SignedVolume(const TMeshA& Mesh) {
            6;
     }
   return V;
+}
+
+// A closed surface cut with "don't cut" is the same surface: no edge by position (points at
+// the same place are one: seams keep copies of points apart) of one triangle or of more than
+// two, and its area and volume to rounding.
+inline void ExpectSameClosedSurface(const TMeshA& M, double Area, double Volume) {
+  const fixtures::TEdgesByPosition Edges = fixtures::EdgesByPosition(M, 0);
+  EXPECT_EQ(Edges.Open, 0);
+  EXPECT_EQ(Edges.Overfull, 0);
+  EXPECT_NEAR(fixtures::SurfaceArea(M), Area, 1e-6 * Area);
+  EXPECT_NEAR(SignedVolume(M), Volume, 1e-6 * std::fabs(Volume));
+  fixtures::ExpectConsistent(M);
 }
 
 inline size_t TriangleCount(const TMeshA& Mesh) {
