@@ -16,6 +16,7 @@
 
 #include "../fake_host.h"
 #include "app/file_dispatch.h"
+#include "common/written_files.h"
 #include "engine/binary_stream.h"
 #include "formats/format_registry.h"
 #include "texture/texture_files.h"
@@ -95,12 +96,15 @@ class TextureSaveNames : public ::testing::Test {
     R.PicturesEmbedded = Embedded;
     R.BareNames = Bare;
     R.ShortNames = Short;
+    R.Written = &Written;
     return TextureNamesForSave(R);
   }
 
   QTemporaryDir Dir;
   TGLMaterialLibrary Library;
   TMatFileNames Names;
+  // What the saves of the test wrote.
+  TWrittenFiles Written;
 };
 
 TEST_F(TextureSaveNames, EachPictureIsNamedAsTheNewFilesFolderFindsIt) {

@@ -298,6 +298,50 @@ TEST_F(PaintingWindow, PaintedStrokesAreSavedWithTheModelAndMarkItModified) {
   EXPECT_EQ(Wood->Texture.Image.convertToFormat(QImage::Format_RGB32), Painted);
 }
 
+// The user's own texture has the very name a save gives painted pixels (<model>_<material>.png):
+// painted and saved as the model into that folder, it keeps its bytes, and the saved model shows
+// the strokes from a picture file of its own.
+TEST_F(PaintingWindow, AUsersPictureNamedLikeTheSavesOwnKeepsItsBytes) {
+  const auto In = [this](const char* Name) { return InLaunch(Name); };
+  QImage Blue(64, 64, QImage::Format_RGB32);
+  Blue.fill(qRgb(0, 0, 255));
+  ASSERT_TRUE(Blue.save(QString::fromStdString(In("crate_wood.png"))));
+  ASSERT_NO_FATAL_FAILURE(
+      WriteFiles({{"crate.mtl", "newmtl wood\nmap_Kd crate_wood.png\n"},
+                  {"crate.obj",
+                   "mtllib crate.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\n"
+                   "usemtl wood\nf 1/1 2/2 3/3\n"}}));
+  const auto UsersFile = [&In] {
+    QFile F(QString::fromStdString(In("crate_wood.png")));
+    return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+  };
+  const QByteArray UsersBytes = UsersFile();
+  TFileDispatch& Dispatch = *Form->FileCommands().Files;
+  Dispatch.SaveOptions.MakeBackup = false;
+  Doc().SetClean();  // the window's own model goes without a question
+  ASSERT_TRUE(Dispatch.OpenFile1(In("crate.obj"), false, "", false)) << Dispatch.LastError;
+  QApplication::processEvents();
+  BackToTheTextureView();
+  Form->SelectionModes().Insertmode1->trigger();
+  QApplication::processEvents();
+  ASSERT_TRUE(Form->EditorHost().TexturePaintingMode());
+  Stroke(PixelOf(0.5f, 0.3f), PixelOf(0.9f, 0.3f));
+  const QImage Painted =
+      Doc().GLMaterialLibrary.LibMaterialByName("wood")->Texture.Image.convertToFormat(
+          QImage::Format_RGB32);
+  ASSERT_EQ(Painted.pixel(45, 44) & 0xFFFFFF, 0u);
+  ASSERT_TRUE(Dispatch.SaveToFile(In("crate.vxm"))) << Dispatch.LastError;
+  EXPECT_EQ(UsersFile(), UsersBytes);
+
+  TDocument NewRun;
+  TFileDispatch Reader(NewRun);
+  ASSERT_TRUE(Reader.OpenFile1(In("crate.vxm"), false, "", false)) << Reader.LastError;
+  const TGLLibMaterial* Wood = NewRun.GLMaterialLibrary.LibMaterialByName("wood");
+  ASSERT_NE(Wood, nullptr);
+  EXPECT_EQ(Wood->Texture.Image.convertToFormat(QImage::Format_RGB32), Painted);
+  EXPECT_EQ(Reader.TextureNames->GetFileName("wood"), "crate_wood_2.png");
+}
+
 // Makes the page that holds a control the current one of every tab widget above it, as the
 // user's clicks on the tabs do.
 void BringToFront(QWidget* Control) {
