@@ -15,6 +15,7 @@
 #include <iterator>
 
 #include "../fake_host.h"
+#include "../saved_files.h"
 #include "app/file_dispatch.h"
 #include "common/written_files.h"
 #include "engine/binary_stream.h"
@@ -22,6 +23,8 @@
 #include "texture/texture_files.h"
 
 namespace {
+
+using savedfiles::Bytes;
 
 QImage Picture(int W, int H, QRgb Colour) {
   QImage Image(W, H, QImage::Format_RGB32);
@@ -252,11 +255,6 @@ TEST_F(TextureSaveNames, AFailedSaveLeavesNoPictureBehind) {
   ASSERT_TRUE(Files.SaveToFile(At("other/plain.vxm"))) << Files.LastError;
   EXPECT_EQ(Files.TextureNames->GetFileName(M.Name), Name);
   EXPECT_EQ(QDir(QString::fromStdString(At("other"))).entryList({"*.png"}, QDir::Files).size(), 1);
-}
-
-std::string Bytes(const std::string& File) {
-  std::ifstream In(File, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
 }
 
 // A changed picture gets a file of its own beside the model, named after the model and the

@@ -74,6 +74,22 @@ struct FileCommandsTest : TShownMainWindowWith<YesDialogs> {
   QString& SaveName = Dialogs.SaveName;
 
   QString Path(const char* Name) const { return QDir(Files.path()).filePath(Name); }
+  // The new document's mesh becomes a square of two triangles.
+  void MakeSquare() {
+    ASSERT_EQ(Doc().MeshA1.size(), 1u);
+    TMeshA& Mesh = Doc().MeshA1[0];
+    Mesh.Points.resize(4);
+    Mesh.Points[1].X = 1;
+    Mesh.Points[2].X = 1;
+    Mesh.Points[2].Y = 1;
+    Mesh.Points[3].Y = 1;
+    Mesh.Textr1[0].resize(1);
+    Mesh.FaceG[0].FgTrig.resize(2);
+    Mesh.FaceG[0].FgTrig[0].P1 = 1;
+    Mesh.FaceG[0].FgTrig[0].P2 = 2;
+    Mesh.FaceG[0].FgTrig[1].P1 = 2;
+    Mesh.FaceG[0].FgTrig[1].P2 = 3;
+  }
 };
 
 TEST_F(FileCommandsTest, NewSaveOpenAndADamagedFile) {
@@ -128,19 +144,7 @@ TEST_F(FileCommandsTest, NewSaveOpenAndADamagedFile) {
 }
 
 TEST_F(FileCommandsTest, ExchangeFormatsSaveAndOpen) {
-  ASSERT_EQ(Doc().MeshA1.size(), 1u);
-  TMeshA& Mesh = Doc().MeshA1[0];
-  Mesh.Points.resize(4);
-  Mesh.Points[1].X = 1;
-  Mesh.Points[2].X = 1;
-  Mesh.Points[2].Y = 1;
-  Mesh.Points[3].Y = 1;
-  Mesh.Textr1[0].resize(1);
-  Mesh.FaceG[0].FgTrig.resize(2);
-  Mesh.FaceG[0].FgTrig[0].P1 = 1;
-  Mesh.FaceG[0].FgTrig[0].P2 = 2;
-  Mesh.FaceG[0].FgTrig[1].P1 = 2;
-  Mesh.FaceG[0].FgTrig[1].P2 = 3;
+  ASSERT_NO_FATAL_FAILURE(MakeSquare());
   const QStringList& Proposed = Dialogs.MaterialProposals;
   for (const char* Name : {"ship.obj", "ship.3ds", "ship.x"}) {
     SCOPED_TRACE(Name);
@@ -170,14 +174,7 @@ TEST_F(FileCommandsTest, ExchangeFormatsSaveAndOpen) {
 // before anything is written; No keeps that file and puts the materials under a free name, Yes
 // replaces it.
 TEST_F(FileCommandsTest, AnotherModelsMaterialFileIsAskedAboutBeforeAnythingIsWritten) {
-  TMeshA& Mesh = Doc().MeshA1[0];
-  Mesh.Points.resize(3);
-  Mesh.Points[1].X = 1;
-  Mesh.Points[2].Y = 1;
-  Mesh.Textr1[0].resize(1);
-  Mesh.FaceG[0].FgTrig.resize(1);
-  Mesh.FaceG[0].FgTrig[0].P1 = 1;
-  Mesh.FaceG[0].FgTrig[0].P2 = 2;
+  ASSERT_NO_FATAL_FAILURE(MakeSquare());
   const auto Write = [this](const char* Name, const QByteArray& Text) {
     QFile F(Path(Name));
     ASSERT_TRUE(F.open(QIODevice::WriteOnly));
