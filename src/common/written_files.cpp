@@ -80,7 +80,31 @@ std::vector<TWrittenFiles::TEntry>::iterator Find(std::vector<TWrittenFiles::TEn
                       [&Key](const TWrittenFiles::TEntry& E) { return E.File == Key; });
 }
 
-std::vector<TWrittenFiles::TEntry> ReadRecord(const std::vector<uint8_t>& Bytes) {
+// Holds the lock of the record's folder while it lives; a folder that cannot be locked within a
+// few seconds (held by a copy of the program that hangs) is used without it.
+class TFolderLock {
+ public:
+  explicit TFolderLock(const std::string& Folder)
+      : FFd(::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (FFd < 0) return;
+    for (int Try = 0; Try < 300; ++Try) {
+      if (::flock(FFd, LOCK_EX | LOCK_NB) == 0) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ~TFolderLock() {
+    if (FFd >= 0) ::close(FFd);
+  }
+  TFolderLock(const TFolderLock&) = delete;
+  TFolderLock& operator=(const TFolderLock&) = delete;
+
+ private:
+  int FFd;
+};
+
+}  // namespace
+
+std::vector<TWrittenFiles::TEntry> ReadWrittenFilesRecord(std::span<const uint8_t> Bytes) {
   TBinaryReader R(Bytes);
   if (R.ReadChars(static_cast<int64_t>(RecordSignature.size())) != RecordSignature)
     throw EReadError("Not a record of written files", 0);
@@ -106,7 +130,7 @@ std::vector<TWrittenFiles::TEntry> ReadRecord(const std::vector<uint8_t>& Bytes)
   return Entries;
 }
 
-void WriteRecord(const std::string& File, const std::vector<TWrittenFiles::TEntry>& Entries) {
+std::vector<uint8_t> WrittenFilesRecordBytes(const std::vector<TWrittenFiles::TEntry>& Entries) {
   TBinaryWriter W;
   W.WriteChars(RecordSignature);
   W.WriteInt32(static_cast<int32_t>(Entries.size()));
@@ -122,32 +146,8 @@ void WriteRecord(const std::string& File, const std::vector<TWrittenFiles::TEntr
       W.WriteString(S.Sha256);
     }
   }
-  W.SaveToFile(File);
+  return W.Take();
 }
-
-// Holds the lock of the record's folder while it lives; a folder that cannot be locked within a
-// few seconds (held by a copy of the program that hangs) is used without it.
-class TFolderLock {
- public:
-  explicit TFolderLock(const std::string& Folder)
-      : FFd(::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (FFd < 0) return;
-    for (int Try = 0; Try < 300; ++Try) {
-      if (::flock(FFd, LOCK_EX | LOCK_NB) == 0) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  }
-  ~TFolderLock() {
-    if (FFd >= 0) ::close(FFd);
-  }
-  TFolderLock(const TFolderLock&) = delete;
-  TFolderLock& operator=(const TFolderLock&) = delete;
-
- private:
-  int FFd;
-};
-
-}  // namespace
 
 TFileStamp FileStampOf(const std::string& File) {
   TFileStamp Stamp;
@@ -179,7 +179,8 @@ void TWrittenFiles::SetRecordFile(const std::string& Record) {
 void TWrittenFiles::Load() const {
   if (FRecord.empty()) return;
   try {
-    FEntries = ReadRecord(ReadFileBytes(FRecord, MaxRecordBytes));
+    const std::vector<uint8_t> Bytes = ReadFileBytes(FRecord, MaxRecordBytes);
+    FEntries = ReadWrittenFilesRecord(Bytes);
   } catch (const EStreamError&) {
     // No record yet, or a damaged one: what this run noted stands, and the next change writes
     // the record anew. Files it does not know are the user's.
@@ -210,7 +211,8 @@ void TWrittenFiles::Update(F&& Change) {
                    FEntries.begin() + static_cast<std::ptrdiff_t>(FEntries.size() - MaxEntries));
   if (FRecord.empty()) return;
   try {
-    WriteRecord(FRecord, FEntries);
+    const std::vector<uint8_t> Bytes = WrittenFilesRecordBytes(FEntries);
+    SaveBytesSafely(FRecord, Bytes.data(), static_cast<int64_t>(Bytes.size()));
   } catch (const EStreamError&) {
     // A record that cannot be written (a full disk, a folder without write access) loses only
     // what the program may change: its files count as the user's.

@@ -16,6 +16,7 @@
 // of the same model file reuses or removes it.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,12 @@ class TWrittenFiles {
   std::string FRecord;
   mutable std::vector<TEntry> FEntries;
 };
+
+// The record file's layout: "VXMWrittenFiles1", the entry count, and per entry the file, the
+// left-behind byte, the model files (counted strings) and the states (size, time, SHA-256).
+// Reading throws EReadError for bytes that are no such record.
+std::vector<TWrittenFiles::TEntry> ReadWrittenFilesRecord(std::span<const uint8_t> Bytes);
+std::vector<uint8_t> WrittenFilesRecordBytes(const std::vector<TWrittenFiles::TEntry>& Entries);
 
 // The file's size, modification time and SHA-256; Size -1 when it cannot be read.
 TFileStamp FileStampOf(const std::string& File);
