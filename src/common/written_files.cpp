@@ -219,11 +219,6 @@ void TWrittenFiles::Update(F&& Change) {
   }
 }
 
-std::vector<TWrittenFiles::TEntry> TWrittenFiles::Entries() const {
-  Load();
-  return FEntries;
-}
-
 bool TWrittenFiles::Owned(const std::string& File, const std::string& Model) const {
   Load();
   const std::string Key = WrittenFileKey(File);

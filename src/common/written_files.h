@@ -37,7 +37,6 @@ class TWrittenFiles {
   // Record: the file that keeps the record; empty keeps it in memory only.
   explicit TWrittenFiles(std::string Record = {});
 
-  const std::string& RecordFile() const { return FRecord; }
   void SetRecordFile(const std::string& Record);
 
   // Whether File is a file that saves of Model wrote, unchanged since, and that no other model
@@ -70,8 +69,6 @@ class TWrittenFiles {
     // Written new by a save that has not been completed yet.
     bool Left = false;
   };
-  // The record as it is now (read from its file, when it has one).
-  std::vector<TEntry> Entries() const;
 
  private:
   // Reads the record file into FEntries (kept as they are when the file is missing or damaged).
