@@ -25,6 +25,7 @@
 // with that image. Then as above: the report, and the model saved to OUT.
 
 #include <QCoreApplication>
+#include <QFile>
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -420,6 +421,10 @@ int Run(int argc, char** argv) {
     void ShowMessage(const std::string& Text) override { PrintError(Text); }
   } Host;
   TFileDispatch Files(Doc, Host);
+  // What earlier runs and the editor wrote beside their models, which a save may replace.
+  Files.WrittenFiles->SetRecordFile(
+      QFile::encodeName(CompanionFilePath(QString::fromLatin1(kWrittenFilesRecordName)))
+          .toStdString());
   const auto Warnings = [&Files] {
     for (const std::string& W : Files.LastMessages) PrintError("warning: " + W);
   };

@@ -622,21 +622,51 @@ bool TFileDispatch::WriteExchange(const std::string& FileName, const std::string
   } else if (Ext == ".md3") {
     return WriteMD3(FileName);
   } else if (Ext == ".obj") {
-    // The OBJ file names its material file up to the first blank: the name proposed has none,
-    // and a chosen one with blanks is written without them, as the user is told.
-    std::string MtlFileName = ObjMaterialFileName(ChangeExtension(FileName, ".mtl"));
-    if (!FHost.ChooseMaterialFileName(MtlFileName)) return false;
-    const std::string Written = ObjMaterialFileName(MtlFileName);
-    if (!ExportModelObjMtl(FileName, Written, Meshes, &Materials,
-                           [this](const std::string& Name) { return MaterialFileName(Name); }))
+    if (!ExportModelObjMtl(
+            FileName, ObjMtlFile_, Meshes, &Materials,
+            [this](const std::string& Name) { return MaterialFileName(Name); }, {}, WrittenFiles))
       throw std::runtime_error(NotSaved);
-    if (Written != MtlFileName)
-      FHost.ShowMessage(
-          "Material file names of OBJ files must have no blanks.\r\nIt was converted:\r\n" +
-          ShortNameReportLine(FileNameWithoutFolder(MtlFileName), FileNameWithoutFolder(Written)));
+    if (!ObjMtlMessage_.empty()) FHost.ShowMessage(ObjMtlMessage_);
   } else {
     throw std::runtime_error(NotSaved);
   }
+  return true;
+}
+
+bool TFileDispatch::ChooseObjMaterialFile(const std::string& ObjFile) {
+  // The OBJ file names its material file up to the first blank: the name proposed has none,
+  // and a chosen one with blanks is written without them, as the user is told.
+  std::string Chosen = ObjMaterialFileName(ChangeExtension(ObjFile, ".mtl"));
+  if (!FHost.ChooseMaterialFileName(Chosen)) return false;
+  std::string Mtl = ObjMaterialFileName(Chosen);
+  if (Mtl != Chosen)
+    ObjMtlMessage_ =
+        "Material file names of OBJ files must have no blanks.\r\nIt was converted:\r\n" +
+        ShortNameReportLine(FileNameWithoutFolder(Chosen), FileNameWithoutFolder(Mtl));
+  // The export replaces the OBJ file, and with it the material file that OBJ file names, or one
+  // the exports of this OBJ file wrote; any other file of the name is another model's.
+  const std::vector<std::string> Named = ObjNamedMaterialFiles(ObjFile);
+  const auto Free = [&](const std::string& File) {
+    std::error_code Error;
+    if (!std::filesystem::exists(File, Error) && !Error) return true;
+    for (const std::string& Old : Named)
+      if (std::filesystem::equivalent(Old, File, Error)) return true;
+    return WrittenFiles->Owned(File, ObjFile);
+  };
+  if (!Free(Mtl) && !FHost.ConfirmReplaceFile(Mtl)) {
+    const std::filesystem::path Path(Mtl);
+    std::string Other;
+    for (int32_t n = 2; Other.empty() || !Free(Other); ++n)
+      Other = (Path.parent_path() /
+               (Path.stem().string() + "_" + std::to_string(n) + Path.extension().string()))
+                  .string();
+    if (!ObjMtlMessage_.empty()) ObjMtlMessage_ += "\r\n";
+    ObjMtlMessage_ += "File '" + FileNameWithoutFolder(Mtl) +
+                      "' already exists. The materials were saved to '" +
+                      FileNameWithoutFolder(Other) + "'.";
+    Mtl = Other;
+  }
+  ObjMtlFile_ = Mtl;
   return true;
 }
 
@@ -657,6 +687,19 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
     Fail("Error! Files of the type '" + Ext + "' cannot be saved yet. " + NameForMessage(FileName) +
          " was not saved.");
     return false;
+  }
+  // What the save asks comes before anything is written: the material file of an OBJ file.
+  ObjMtlFile_.clear();
+  ObjMtlMessage_.clear();
+  if (Ext == ".obj" && !ChooseObjMaterialFile(FileName)) return false;
+  // A native save that keeps the file it replaces as a numbered backup: from here on the backup
+  // names the pictures of that file, so that no save of it replaces them.
+  BackupFile_.clear();
+  std::error_code NoFile;
+  if (Ext == NativeExt && SaveOptions.MakeBackup &&
+      std::filesystem::is_regular_file(FileName, NoFile)) {
+    BackupFile_ = BracketNumberedFileName(FileName, 3);
+    WrittenFiles->Copied(FileName, BackupFile_);
   }
   // The texture names the file gets: each picture found from the new file's folder, pictures
   // without a file, changed since or whose file has gone written beside it. The table takes
@@ -695,7 +738,8 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
     return false;
   }
   try {
-    CommitSavedPictures(Textures);
+    CommitSavedPictures(Textures, Ext == ".obj" ? std::vector<std::string>{ObjMtlFile_}
+                                                : std::vector<std::string>{});
   } catch (const std::exception& E) {
     // The model file is written; a picture that could not take its place keeps its old pixels,
     // and the model stays unsaved.
@@ -749,6 +793,7 @@ TTextureSaveRequest TFileDispatch::TextureSaveRequest(const std::string& FileNam
   Request.OldModelFile = SaveFileName;
   Request.NewModelFile = FileName;
   Request.PicturesEmbedded = Embedded;
+  Request.Written = WrittenFiles;
   // 3D Studio files hold bare 8.3 names, Quake models skin names of a fixed slot.
   Request.BareNames = Request.ShortNames = Ext == ".3ds";
   if (Ext == ".md2" || Ext == ".md3") Request.MaxNameLength = kMD2SkinNameMaxLength;
@@ -762,6 +807,7 @@ bool TFileDispatch::WriteModelFile(const std::string& FileName, const std::strin
     Native.OnMaterialFileNameNeeded = [this](const std::string& Name) {
       return MaterialFileName(Name);
     };
+    Native.BackupName = BackupFile_;
     TNativeSaveOptions Options = SaveOptions;
     Options.SkeletonOn = SkeletonOn();
     const bool Saved = Native.SaveModelFile(FileName, Options);

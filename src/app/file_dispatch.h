@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/texture_save_names.h"
+#include "common/written_files.h"
 #include "engine/material_library.h"
 #include "engine/vector_file_side_data.h"
 #include "meshedit/native_save_load.h"
@@ -64,6 +65,10 @@ class TFileDispatch {
   TMatFileNames* TextureNames = &OwnTextureNames_;
   // The texture undo list, emptied with the table; may be null.
   TUndoTx* TextureUndo = nullptr;
+  // What the program's saves wrote: the files beside a model that a save of it may replace,
+  // reuse or remove (every other file is the user's). Points at the dispatch's own record, kept
+  // in memory, unless the window or the headless tool give it the one of the user data folder.
+  TWrittenFiles* WrittenFiles = &OwnWrittenFiles_;
   TDocumentData Document;
   TNativeSaveOptions SaveOptions;
   // The mesh editor, which empties the model with its lists, point markers and displays, and
@@ -190,6 +195,12 @@ class TFileDispatch {
   bool WriteModelFile(const std::string& FileName, const std::string& Ext);
   // Writes an exchange format; false when the user cancelled a question (nothing written).
   bool WriteExchange(const std::string& FileName, const std::string& Ext);
+  // The material file of an OBJ export to ObjFile (into ObjMtlFile_), chosen before anything is
+  // written: the name the user gives, without blanks. A file of that name is replaced only when
+  // the OBJ file being replaced names it, when the record shows it as written for ObjFile, or
+  // when the user allows it; else the materials go to a free name beside it. False when the
+  // user cancelled.
+  bool ChooseObjMaterialFile(const std::string& ObjFile);
 
   // The materials kept with a model state.
   struct TKeptMaterials {
@@ -205,6 +216,12 @@ class TFileDispatch {
   TMatFileNames OwnTextureNames_;
   // While a save writes: each picture name it changed, as read and as written.
   std::vector<std::pair<std::string, std::string>> SaveRenamed_;
+  TWrittenFiles OwnWrittenFiles_;
+  // While a save writes: the material file of an OBJ file, and what was said about its name.
+  std::string ObjMtlFile_;
+  std::string ObjMtlMessage_;
+  // While a native save writes: the numbered backup it keeps of the file it replaces.
+  std::string BackupFile_;
 };
 
 // An actor with a skeleton into the model as the skeletal imports do: meshes with bone weights,

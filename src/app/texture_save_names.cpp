@@ -5,6 +5,7 @@
 #include <functional>
 #include <system_error>
 
+#include "common/written_files.h"
 #include "engine/ascii_text.h"
 #include "engine/binary_stream.h"
 #include "engine/material_library.h"
@@ -77,23 +78,15 @@ bool SaveNamesTaken(const std::vector<std::string>& Taken, const std::string& Na
 }
 
 // The first of the names Candidate(0), Candidate(1), ... that is free in Folder: no file on disk
-// and not chosen by this save. With SameAs, a file already holding the same picture is taken as
-// it is (Reuse is set).
+// and not chosen by this save.
 std::string SaveNamesFreeName(const std::filesystem::path& Folder,
                               const std::function<std::string(int32_t)>& Candidate,
-                              const std::vector<std::string>& Taken, const std::string& SameAs,
-                              bool& Reuse) {
-  Reuse = false;
+                              const std::vector<std::string>& Taken) {
   for (int32_t n = 0;; ++n) {
     const std::string Name = Candidate(n);
-    const std::filesystem::path Full = Folder / Name;
     std::error_code Error;
-    const bool Exists = std::filesystem::exists(Full, Error) || Error;
-    if (!SameAs.empty() && Exists && SaveNamesSamePicture(Full.string(), SameAs)) {
-      Reuse = true;
+    if (!std::filesystem::exists(Folder / Name, Error) && !Error && !SaveNamesTaken(Taken, Name))
       return Name;
-    }
-    if (!Exists && !SaveNamesTaken(Taken, Name)) return Name;
   }
 }
 
@@ -134,6 +127,20 @@ bool SaveNamesHoldsPicture(const std::string& File, const QImage& Picture) {
   }
 }
 
+// Whether the file holds exactly these bytes.
+bool SaveNamesHoldsBytes(const std::string& File, std::string_view Bytes) {
+  std::error_code Error;
+  if (!SaveNamesIsFile(File) || std::filesystem::file_size(File, Error) != Bytes.size() || Error)
+    return false;
+  try {
+    const std::vector<uint8_t> Held = ReadFileBytes(File, static_cast<int64_t>(Bytes.size()));
+    return std::equal(Held.begin(), Held.end(), Bytes.begin(), Bytes.end(),
+                      [](uint8_t A, char B) { return A == static_cast<uint8_t>(B); });
+  } catch (const EStreamError&) {
+    return false;
+  }
+}
+
 // A picture the user lost the file of is written at the best quality a JPEG name allows.
 constexpr int32_t SaveNamesJpegQuality = 100;
 
@@ -142,6 +149,8 @@ constexpr int32_t SaveNamesJpegQuality = 100;
 TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
   TTextureSaveNames Out;
   if (Request.Names) Out.Names = *Request.Names;
+  Out.Record = Request.Written;
+  Out.Model = Request.NewModelFile;
   if (!Request.Library) return Out;
   const TGLMaterialLibrary& Library = *Request.Library;
   const std::filesystem::path NewFolder = SaveNamesFolderOf(Request.NewModelFile);
@@ -155,6 +164,11 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
     return (!Request.BareNames || Name.find('/') == std::string::npos) &&
            (!Request.ShortNames || IsShortTextureFileName(Name)) &&
            (Request.MaxNameLength == 0 || Name.size() <= Request.MaxNameLength);
+  };
+  // Whether the save may give the file other bytes: only one the saves of this very model file
+  // wrote, as they wrote it, and that no other saved model file names.
+  const auto Own = [&Request](const std::string& Full) {
+    return Request.Written && Request.Written->Owned(Full, Request.NewModelFile);
   };
   std::vector<std::string> Done;
   // The names this save gives; no two materials of different pictures share one.
@@ -176,53 +190,91 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
           Out.ShortNamesReport += ShortNameReportLine(Name, File);
         Taken.push_back(File);
         Out.Names.SetFilePath(Material, File, Path);
+        if (!Path.empty()) Out.Named.push_back(Path);
       };
       const auto CannotWrite = [&Material](const std::string& Full, const std::string& Why) {
         return EFileError("Error! The texture of the material '" + Material +
                           "' could not be written to '" + Full + "'. " + Why);
       };
-      // The picture from memory, beside the new file under the first free of Candidate's names.
-      const auto WriteNew = [&](const std::function<std::string(int32_t)>& Candidate) {
-        bool Reuse = false;
-        const std::string File = SaveNamesFreeName(NewFolder, Candidate, Taken, {}, Reuse);
-        const std::string Full = (NewFolder / File).string();
-        std::string Error;
-        if (!SaveTextureBitmap(M->Texture.Image, Full, SaveNamesJpegQuality, Error))
-          throw CannotWrite(Full, Error);
-        Out.Written.push_back(Full);
+      // The name a picture gets beside the new file: the first of Candidate's names that is
+      // free (no file there, not given by this save), that holds Bytes already, or that the
+      // model's own saves wrote; Prefer, a file of the model's own, is tried first. Without
+      // Bytes (a file that carries its pictures) the name only. Bytes go into a free name at
+      // once, through a temporary file noted in the record before it takes the name, and into
+      // a file of the model's own once the model file is written.
+      const auto Put =
+          [&](const std::function<std::string(int32_t)>& Candidate, const std::string* Bytes,
+              const std::string& PermissionsOf, const std::string& Prefer,
+              const std::function<EFileError(const std::string&, const std::string&)>& Fail) {
+            enum class TUse { None, New, Same, Replace };
+            const auto Use = [&](const std::string& File) {
+              if (SaveNamesTaken(Taken, File)) return TUse::None;
+              const std::string Full = (NewFolder / File).string();
+              std::error_code Error;
+              if (!std::filesystem::exists(Full, Error) && !Error) return TUse::New;
+              if (Bytes && SaveNamesHoldsBytes(Full, *Bytes)) return TUse::Same;
+              return Own(Full) ? TUse::Replace : TUse::None;
+            };
+            std::string File;
+            TUse How = TUse::None;
+            std::error_code Error;
+            const std::filesystem::path PreferPath(Prefer);
+            if (!Prefer.empty() &&
+                std::filesystem::equivalent(PreferPath.parent_path(), NewFolder, Error) &&
+                SaveNamesIsCandidate(Candidate, PreferPath.filename().string()) && Own(Prefer)) {
+              File = PreferPath.filename().string();
+              How = Use(File);
+            }
+            for (int32_t n = 0; How == TUse::None; ++n) {
+              File = Candidate(n);
+              How = Use(File);
+            }
+            const std::string Full = (NewFolder / File).string();
+            if (!Bytes || How == TUse::Same) return std::make_pair(File, Full);
+            try {
+              auto Picture = std::make_unique<TSafeSaveFile>(Full, PermissionsOf);
+              Picture->Write(Bytes->data(), static_cast<int64_t>(Bytes->size()));
+              if (How == TUse::Replace) {
+                Out.Replacing.push_back({Full, std::move(Picture)});
+              } else {
+                Picture->Commit([&](const std::string& Temp) {
+                  if (Request.Written) Request.Written->Writing(Full, Temp, Request.NewModelFile);
+                });
+                Out.Written.push_back(Full);
+              }
+            } catch (const EStreamError& E) {
+              throw Fail(Full, E.what());
+            }
+            return std::make_pair(File, Full);
+          };
+      // The picture from memory under one of Candidate's names.
+      const auto WriteNew = [&](const std::function<std::string(int32_t)>& Candidate,
+                                const std::string& Prefer) {
+        std::string Bytes;
+        if (!Request.PicturesEmbedded) {
+          try {
+            const QByteArray Encoded =
+                EncodeTextureBitmap(M->Texture.Image, Candidate(0), SaveNamesJpegQuality);
+            Bytes.assign(Encoded.constData(), static_cast<size_t>(Encoded.size()));
+          } catch (const EStreamError& E) {
+            throw CannotWrite((NewFolder / Candidate(0)).string(), E.what());
+          }
+        }
+        const auto [File, Full] = Put(Candidate, Request.PicturesEmbedded ? nullptr : &Bytes,
+                                      std::string(), Prefer, CannotWrite);
+        if (Request.PicturesEmbedded) {
+          Named(File, std::string());
+          return;
+        }
         Out.PictureFiles.emplace_back(Material, Full);
         Named(File, Full);
       };
-      // A picture of the model's own: named after the model and the material. The file an
-      // earlier save of this model wrote for it, beside the new file, takes the new pixels once
-      // the model file is written; the user's own files are never replaced.
+      // A picture of the model's own: a PNG file named after the model and the material; the
+      // one its last save wrote for it comes first.
       const auto WriteOwn = [&] {
-        const std::string Stem = SafeTextureFileName(ModelStem + "_" + Material);
-        const std::filesystem::path Own(M->Texture.PictureFile);
-        const std::string OwnName = Own.filename().string();
-        std::error_code Error;
-        if (SaveNamesIsFile(Own.string()) &&
-            std::filesystem::equivalent(Own.parent_path(), NewFolder, Error) &&
-            TextureFileFormatOf(OwnName) != TTextureFileFormat::Unknown &&
-            !SaveNamesTaken(Taken, OwnName) &&
-            SaveNamesIsCandidate(SaveNamesCandidates(Stem, Own.extension().string(),
-                                                     Request.ShortNames, Request.MaxNameLength),
-                                 OwnName)) {
-          const std::string Full = (NewFolder / OwnName).string();
-          try {
-            const QByteArray Bytes =
-                EncodeTextureBitmap(M->Texture.Image, Full, SaveNamesJpegQuality);
-            auto Replacement = std::make_unique<TSafeSaveFile>(Full);
-            Replacement->Write(Bytes.constData(), Bytes.size());
-            Out.Replacing.push_back(std::move(Replacement));
-          } catch (const EStreamError& E) {
-            throw CannotWrite(Full, E.what());
-          }
-          Out.PictureFiles.emplace_back(Material, Full);
-          Named(OwnName, Full);
-          return;
-        }
-        WriteNew(SaveNamesCandidates(Stem, ".png", Request.ShortNames, Request.MaxNameLength));
+        WriteNew(SaveNamesCandidates(SafeTextureFileName(ModelStem + "_" + Material), ".png",
+                                     Request.ShortNames, Request.MaxNameLength),
+                 M->Texture.PictureFile);
       };
       // A picture whose file has gone, under the name the model gives it.
       const auto WriteUnderName = [&] {
@@ -233,28 +285,32 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
                                     ? Bare.extension().string()
                                     : std::string(".png");
         WriteNew(SaveNamesCandidates(SafeTextureFileName(Bare.stem().string()), Ext,
-                                     Request.ShortNames, Request.MaxNameLength));
+                                     Request.ShortNames, Request.MaxNameLength),
+                 std::string());
       };
 
       // Whether the pixels are those of the file Source.
       bool FilePixels = false;
       const TGLTexture* Texture = M ? &M->Texture : nullptr;
-      if (Texture && Texture->Enabled() && Texture->HasImage() && !Request.PicturesEmbedded &&
-          !Texture->ShowsPlaceholder()) {
+      if (Texture && Texture->Enabled() && Texture->HasImage() && !Texture->ShowsPlaceholder()) {
         if (Texture->HoldsFilePicture()) {
           if (SaveNamesIsFile(Texture->PictureFile)) {
             Source = Texture->PictureFile;
           } else if (!SaveNamesHoldsPicture(Source, Texture->Image)) {
-            WriteUnderName();
-            continue;
+            // A file that carries its pictures keeps the name for it.
+            if (!Request.PicturesEmbedded) {
+              WriteUnderName();
+              continue;
+            }
+            Source.clear();
           }
-          FilePixels = true;
+          FilePixels = !Source.empty();
         } else if (!Texture->PictureFile.empty() || Texture->PlaceholderKey != 0) {
           // Changed since it was read or saved (a placeholder painted on included).
           WriteOwn();
           continue;
-        } else if (Source.empty()) {
-          // Pixels of no file.
+        } else if (Source.empty() && (Name.empty() || !Request.PicturesEmbedded)) {
+          // Pixels of no file (a file that carries its pictures keeps a name they have).
           if (Name.empty()) {
             WriteOwn();
           } else {
@@ -274,14 +330,13 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
         // picture itself) stays, in a form the file holds.
         if (!Name.empty() && !Fits(Name)) {
           const std::filesystem::path Bare = std::filesystem::path(SaveNamesSlashed(Name));
-          bool Reuse = false;
           Named(SaveNamesFreeName(
                     NewFolder,
                     Request.ShortNames
                         ? SaveNamesCandidates(Name, "", true)
                         : SaveNamesCandidates(Bare.stem().string(), Bare.extension().string(),
                                               false, Request.MaxNameLength),
-                    Taken, {}, Reuse),
+                    Taken),
                 std::string());
         }
         continue;
@@ -309,26 +364,33 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
         NamedFile(Relative, Source);
         continue;
       }
+      // A file that carries its pictures names the file elsewhere as the model does.
+      if (Request.PicturesEmbedded && !Name.empty() && Fits(Name)) {
+        Named(Name, std::string());
+        continue;
+      }
       // Elsewhere, or under a name the file cannot hold: a copy beside the new file, made
       // through a temporary file, so that a full disk or a kill leaves no cut picture.
+      const auto CannotCopy = [&](const std::string& Full, const std::string& Why) {
+        return EFileError("Error! The texture file '" + Source + "' of the material '" + Material +
+                          "' could not be copied to '" + Full + "'. " + Why);
+      };
       const std::filesystem::path SourcePath(Source);
-      bool Reuse = false;
-      const std::string File = SaveNamesFreeName(
-          NewFolder,
+      const auto Candidate =
           SaveNamesCandidates(SourcePath.stem().string(), SourcePath.extension().string(),
-                              Request.ShortNames, Request.MaxNameLength),
-          Taken, Source, Reuse);
-      const std::filesystem::path Target = NewFolder / File;
-      if (!Reuse) {
+                              Request.ShortNames, Request.MaxNameLength);
+      std::string Bytes;
+      if (!Request.PicturesEmbedded) {
         try {
-          CopyFileSafely(Source, Target.string());
+          const std::vector<uint8_t> Read = ReadFileBytes(Source);
+          Bytes.assign(Read.begin(), Read.end());
         } catch (const EStreamError& E) {
-          throw EFileError("Error! The texture file '" + Source + "' of the material '" + Material +
-                           "' could not be copied to '" + Target.string() + "'. " + E.what());
+          throw CannotCopy((NewFolder / Candidate(0)).string(), E.what());
         }
-        Out.Written.push_back(Target.string());
       }
-      NamedFile(File, Target.string());
+      const auto [File, Full] =
+          Put(Candidate, Request.PicturesEmbedded ? nullptr : &Bytes, Source, {}, CannotCopy);
+      NamedFile(File, Request.PicturesEmbedded ? std::string() : Full);
     }
   } catch (...) {
     RemoveWrittenPictures(Out);
@@ -337,9 +399,16 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
   return Out;
 }
 
-void CommitSavedPictures(TTextureSaveNames& Saved) {
-  for (std::unique_ptr<TSafeSaveFile>& File : Saved.Replacing) File->Commit();
+void CommitSavedPictures(TTextureSaveNames& Saved, const std::vector<std::string>& OtherFiles) {
+  for (TTextureSaveNames::TReplacing& R : Saved.Replacing)
+    R.Picture->Commit([&](const std::string& Temp) {
+      if (Saved.Record) Saved.Record->Writing(R.File, Temp, Saved.Model);
+    });
   Saved.Replacing.clear();
+  if (!Saved.Record) return;
+  std::vector<std::string> Files = Saved.Named;
+  Files.insert(Files.end(), OtherFiles.begin(), OtherFiles.end());
+  Saved.Record->Saved(Saved.Model, Files);
 }
 
 void NoteSavedPictures(const TTextureSaveNames& Saved, TGLMaterialLibrary& Library) {
@@ -352,5 +421,6 @@ void RemoveWrittenPictures(TTextureSaveNames& Saved) {
   for (const std::string& File : Saved.Written) {
     std::error_code Error;
     std::filesystem::remove(File, Error);
+    if (Saved.Record) Saved.Record->Forget(File);
   }
 }

@@ -16,16 +16,25 @@
 // - a picture changed since it was read or saved (painted, changed by an image command,
 //   pasted, baked anew), and a picture with no file behind it (skins read from inside a model
 //   file, a bake, pictures a plug-in handed back), is written as a PNG file beside the new
-//   file named after the model and the material, numbered when the name is taken; the file an
-//   earlier save of the same model wrote for the picture is replaced instead (after the model
-//   file was written: CommitSavedPictures);
+//   file named after the model and the material, numbered when the name is taken;
 // - a name whose file is nowhere to be found while the model shows the placeholder for it is
 //   kept as it was, so that the picture is found again once the file is back, and the
 //   placeholder is not written;
 // - a file that holds 8.3 names only (3DS) gets a short name for every longer one, kept apart
 //   from the others and from the files beside it, and the picture is copied or written there
 //   under that name; so does a file whose names have a length limit (the skin slots of MD2 and
-//   MD3 files) for every name beyond it.
+//   MD3 files) for every name beyond it;
+// - a native file that carries its pictures itself writes and copies no picture: a picture of a
+//   file is named by it as above (a file elsewhere by the name it has), a changed one by the
+//   PNG name it would be written under, so that it is written as a PNG once saved without them.
+//
+// Which files a save may replace is decided by the record of what the program's saves wrote
+// (common/written_files.h), never by a name: a name that is taken by a file is passed over, to
+// the next number, unless that file already holds the bytes the save would write (it is named
+// as it is) or the record shows it as written by the saves of the same model file, as they
+// wrote it, and named by no other saved model file (it takes the new bytes once the model file
+// is written: CommitSavedPictures). A save that keeps the old model file (a numbered backup)
+// notes the backup in the record first, which then names the old file's pictures: they stay.
 //
 // Nothing of the model changes; the caller hands the table to the writers and keeps it after a
 // successful save (with NoteSavedPictures), or removes the files written when the save fails.
@@ -37,6 +46,8 @@
 
 #include "engine/binary_stream.h"
 #include "texture/material_file_names.h"
+
+class TWrittenFiles;
 
 struct TTextureSaveRequest {
   const TGLMaterialLibrary* Library = nullptr;
@@ -50,7 +61,7 @@ struct TTextureSaveRequest {
   std::string OldModelFile;
   std::string NewModelFile;
   // The file carries the pictures itself (the native file with its textures embedded): no
-  // picture is written out from memory, and the names stay as the model has them.
+  // picture is written or copied.
   bool PicturesEmbedded = false;
   // The file holds bare file names only (3DS): a picture that is not beside the new file is
   // copied there.
@@ -59,6 +70,8 @@ struct TTextureSaveRequest {
   bool ShortNames = false;
   // The file holds names of at most this many bytes; 0: no limit.
   size_t MaxNameLength = 0;
+  // What the program's saves wrote; null: no file is the program's own, so none is replaced.
+  TWrittenFiles* Written = nullptr;
 };
 
 struct TTextureSaveNames {
@@ -67,7 +80,16 @@ struct TTextureSaveNames {
   // Picture files this save wrote or copied beside the new file.
   std::vector<std::string> Written;
   // The pictures that replace files an earlier save of the model wrote, waiting beside them.
-  std::vector<std::unique_ptr<TSafeSaveFile>> Replacing;
+  struct TReplacing {
+    std::string File;
+    std::unique_ptr<TSafeSaveFile> Picture;
+  };
+  std::vector<TReplacing> Replacing;
+  // Every file the new model file names (full paths), written by this save or not.
+  std::vector<std::string> Named;
+  // The record of what the program's saves wrote (may be null), and the new model file.
+  TWrittenFiles* Record = nullptr;
+  std::string Model;
   // Each material whose picture the named file holds, once the save is done, and that file.
   std::vector<std::pair<std::string, std::string>> PictureFiles;
   // One line per name the save shortened to an 8.3 name or to the length limit
@@ -79,9 +101,11 @@ struct TTextureSaveNames {
 // system's reason; the files written before are removed again.
 TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request);
 
-// The model file is written: the pictures that replace earlier ones take their places. Throws
-// EFileError with the system's reason when one cannot.
-void CommitSavedPictures(TTextureSaveNames& Saved);
+// The model file is written: the pictures that replace earlier ones take their places, and the
+// record of written files takes the save as complete, with OtherFiles (what else the save wrote
+// beside the model file: the material file of an OBJ file). Throws EFileError with the system's
+// reason when a picture cannot take its place (the record is left as it was then).
+void CommitSavedPictures(TTextureSaveNames& Saved, const std::vector<std::string>& OtherFiles = {});
 // The save is done: each material's texture knows the file that now holds its pixels.
 void NoteSavedPictures(const TTextureSaveNames& Saved, TGLMaterialLibrary& Library);
 // Removes the picture files a save wrote (the save failed); the replacements are dropped.

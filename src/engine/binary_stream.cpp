@@ -436,13 +436,14 @@ void TSafeSaveFile::Write(const void* data, int64_t size) {
   }
 }
 
-void TSafeSaveFile::Commit() {
+void TSafeSaveFile::Commit(const std::function<void(const std::string& temp)>& beforeRename) {
   FDevice.reset();
   // A full disk may show only when the data reaches it.
   if (::fsync(FFd) != 0) Fail("Cannot write file", errno);
   const int closed = ::close(FFd);
   FFd = -1;
   if (closed != 0) Fail("Cannot write file", errno);
+  if (beforeRename) beforeRename(FTemp);
   if (::rename(FTemp.c_str(), FTarget.c_str()) != 0) Fail("Cannot replace file", errno);
   FCommitted = true;
 }
@@ -465,7 +466,8 @@ void SaveBytesSafely(const std::string& fileName, const uint8_t* data, int64_t s
   file.Commit();
 }
 
-void CopyFileSafely(const std::string& source, const std::string& target) {
+void CopyFileSafely(const std::string& source, const std::string& target,
+                    const std::function<void(const std::string& temp)>& beforeRename) {
   QFile in(LocalFileName(source));
   if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
     throw EFileError("Cannot open file \"" + source + "\". " + ErrorText(in));
@@ -479,5 +481,5 @@ void CopyFileSafely(const std::string& source, const std::string& target) {
     if (n == 0) break;
     out.Write(block.data(), n);
   }
-  out.Commit();
+  out.Commit(beforeRename);
 }

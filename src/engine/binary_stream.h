@@ -268,8 +268,10 @@ class TSafeSaveFile {
   // The temporary file as an unbuffered device, for writers that take one.
   QIODevice& Device();
   void Write(const void* data, int64_t size);
-  // Flushes the file to the disk and renames it over the target.
-  void Commit();
+  // Flushes the file to the disk and renames it over the target. beforeRename, when set, is
+  // called with the complete temporary file's name just before the rename (to note what is about
+  // to take the target's place); what it throws leaves the target as it was.
+  void Commit(const std::function<void(const std::string& temp)>& beforeRename = {});
 
  private:
   [[noreturn]] void Fail(const char* what, int error) const;
@@ -288,7 +290,9 @@ void SaveFileSafely(const std::string& fileName, const std::function<void(QIODev
 // The same for bytes at hand.
 void SaveBytesSafely(const std::string& fileName, const uint8_t* data, int64_t size);
 // Copies the file source to target through a TSafeSaveFile; target takes source's permissions.
-void CopyFileSafely(const std::string& source, const std::string& target);
+// beforeRename as for TSafeSaveFile::Commit.
+void CopyFileSafely(const std::string& source, const std::string& target,
+                    const std::function<void(const std::string& temp)>& beforeRename = {});
 // Writes size bytes to out (the device SaveFileSafely hands over) until all are taken; throws
 // EFileError naming the file and the system's reason (a full disk, a size limit) otherwise.
 void WriteAllBytes(QIODevice& out, const void* data, int64_t size);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "common/string_toolkit.h"
+#include "common/written_files.h"
+#include "engine/ascii_text.h"
 #include "engine/base_mesh.h"
 #include "engine/binary_stream.h"
 #include "engine/material_library.h"
@@ -101,6 +104,39 @@ std::string ObjMaterialFileName(const std::string& MtlFileName) {
   return name;
 }
 
+std::vector<std::string> ObjNamedMaterialFiles(const std::string& ObjFileName) {
+  std::vector<std::string> named;
+  std::ifstream in(ObjFileName, std::ios::binary);
+  std::string line;
+  // Lines end at a line feed or a carriage return; a tab reads as a blank.
+  const auto take = [&] {
+    std::replace(line.begin(), line.end(), '\t', ' ');
+    constexpr std::string_view command = "mtllib ";
+    if (line.size() > command.size() && StartsTextAscii(line, command)) {
+      std::string_view rest = std::string_view(line).substr(command.size());
+      while (!rest.empty() && static_cast<unsigned char>(rest.front()) <= ' ')
+        rest.remove_prefix(1);
+      const std::string name = SafeSideFileName(rest.substr(0, rest.find(' ')));
+      if (!name.empty()) named.push_back(FileFolderOf(ObjFileName) + name);
+    }
+    line.clear();
+  };
+  std::vector<char> block(size_t{1} << 20);
+  while (in) {
+    in.read(block.data(), static_cast<std::streamsize>(block.size()));
+    for (std::streamsize i = 0; i < in.gcount(); ++i) {
+      const char c = block[static_cast<size_t>(i)];
+      if (c == '\n' || c == '\r') {
+        take();
+      } else if (line.size() < 4096) {
+        line += c;
+      }
+    }
+  }
+  take();
+  return named;
+}
+
 namespace {
 
 // The lines that open the OBJ text, naming the material file MtlFileName (its name alone).
@@ -123,9 +159,11 @@ void WriteObjBody(TTextBlockWriter& Out, const TGLBaseMesh& Mesh, const TNormals
   WriteObjText(Mesh, options, Out);
 }
 
-// A free name beside MtlFileName for the new material file while the old one is still named
-// by the old OBJ file: its stem with "-new" (and a number from 2), its extension.
-std::string SideMaterialFileName(const std::string& MtlFileName) {
+// A name beside MtlFileName for the new material file while the old one is still named by the
+// old OBJ file: its stem with "-new" (and a number from 2), its extension; the first that is
+// free or that an export of ObjFileName wrote (left by one that was ended half way).
+std::string SideMaterialFileName(const std::string& MtlFileName, const std::string& ObjFileName,
+                                 const TWrittenFiles* Written) {
   const std::filesystem::path path(MtlFileName);
   const std::string stem = path.stem().string();
   const std::string ext = path.extension().string();
@@ -134,6 +172,7 @@ std::string SideMaterialFileName(const std::string& MtlFileName) {
     side.replace_filename(stem + "-new" + (n == 1 ? std::string() : std::to_string(n)) + ext);
     std::error_code error;
     if (!std::filesystem::exists(side, error) && !error) return side.string();
+    if (Written && Written->Owned(side.string(), ObjFileName)) return side.string();
   }
 }
 
@@ -189,7 +228,8 @@ std::string ObjMtlText(const TGLBaseMesh& Mesh,
 
 bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName,
                   const TGLBaseMesh& Mesh, const TObjTextureFileNameEvent& GetTextureFileName,
-                  const TNormalsMhsA* SmoothBits, const TObjSaveStepHook& BeforeReplace) {
+                  const TNormalsMhsA* SmoothBits, const TObjSaveStepHook& BeforeReplace,
+                  TWrittenFiles* Written) {
   // The OBJ file names the material file, and the OBJ file there before (or another one) may
   // name the old material file of that name. The two files cannot be renamed at once, and the
   // reader takes a material from the first block of its name, so no one material file serves
@@ -212,7 +252,14 @@ bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName
   } catch (const EFileError&) {
     // None, too large or unreadable.
   }
-  const std::string sideFile = otherMtl ? SideMaterialFileName(mtlFile) : std::string();
+  const std::string sideFile =
+      otherMtl ? SideMaterialFileName(mtlFile, ObjFileName, Written) : std::string();
+  // The material file the export replaces is the OBJ file's from here on, as it is now: an
+  // export ended half way may leave the OBJ file naming the side file, and the next export
+  // takes this one again.
+  std::error_code noFile;
+  if (Written && std::filesystem::is_regular_file(mtlFile, noFile))
+    Written->Writing(mtlFile, mtlFile, ObjFileName);
   // The files the user named first, so that a failure names one of them.
   TSafeSaveFile newMtl(mtlFile);
   newMtl.Write(mtl.data(), static_cast<int64_t>(mtl.size()));
@@ -241,20 +288,24 @@ bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName
     WriteObjBody(out, Mesh, SmoothBits);
     out.Flush();
   }
-  const auto replace = [&](TSafeSaveFile& File) {
+  // The material files are noted as the OBJ file's before they take their names.
+  const auto replace = [&](TSafeSaveFile& File, const std::string& Noted) {
     if (BeforeReplace) BeforeReplace();
-    File.Commit();
+    File.Commit([&](const std::string& Temp) {
+      if (Written && !Noted.empty()) Written->Writing(Noted, Temp, ObjFileName);
+    });
   };
   if (otherMtl) {
-    replace(*sideMtl);
-    replace(*sideObj);
+    replace(*sideMtl, sideFile);
+    replace(*sideObj, {});
   }
   // The material file before the OBJ file that names it.
-  replace(newMtl);
-  replace(obj);
+  replace(newMtl, mtlFile);
+  replace(obj, {});
   if (otherMtl) {
     std::error_code error;
     std::filesystem::remove(sideFile, error);
+    if (Written) Written->Forget(sideFile);
   }
   return true;
 }
@@ -262,11 +313,12 @@ bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName
 bool ExportModelObjMtl(const std::string& ObjFileName, const std::string& MtlFileName,
                        const TMeshAs& Model, TGLMaterialLibrary* Library,
                        const TObjTextureFileNameEvent& GetTextureFileName,
-                       const TObjSaveStepHook& BeforeReplace) {
+                       const TObjSaveStepHook& BeforeReplace, TWrittenFiles* Written) {
   TGLFreeForm copy;
   copy.MaterialLibrary = Library;
   ModelToBaseMesh(Model, copy, false);
   TNormalsMhsA bits;
   GetModelSmoothBits(Model, bits);
-  return ExportObjMtl(ObjFileName, MtlFileName, copy, GetTextureFileName, &bits, BeforeReplace);
+  return ExportObjMtl(ObjFileName, MtlFileName, copy, GetTextureFileName, &bits, BeforeReplace,
+                      Written);
 }

@@ -121,7 +121,7 @@ bool TNativeSaveLoad::SaveModelFile(const std::string& FileName,
     ErrorText = "Error! No document to save.";
     return false;
   }
-  std::string BackupName;
+  std::string MadeBackup;
   try {
     TModelState& M = FDoc;
     TVXMFileData Data = GatherSideData(FDoc, *Document, Options.SkeletonOn);
@@ -160,7 +160,8 @@ bool TNativeSaveLoad::SaveModelFile(const std::string& FileName,
     }
 
     if (Options.MakeBackup && FileExists(FileName)) {
-      const std::string Backup = BracketNumberedFileName(FileName, 3);
+      const std::string Backup =
+          BackupName.empty() ? BracketNumberedFileName(FileName, 3) : BackupName;
       try {
         CopyFileSafely(FileName, Backup);
       } catch (const EFileError&) {
@@ -168,7 +169,7 @@ bool TNativeSaveLoad::SaveModelFile(const std::string& FileName,
                     "' was not saved.";
         return false;
       }
-      BackupName = Backup;
+      MadeBackup = Backup;
     }
     Bytes.SaveToFile(FileName);
     return true;
@@ -178,7 +179,7 @@ bool TNativeSaveLoad::SaveModelFile(const std::string& FileName,
     ErrorText = "Error! The file '" + FileName + "' was not saved.";
   }
   // The old file is still in place; the copy made of it goes again.
-  if (!BackupName.empty()) QFile::remove(LocalName(BackupName));
+  if (!MadeBackup.empty()) QFile::remove(LocalName(MadeBackup));
   return false;
 }
 

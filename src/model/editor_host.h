@@ -280,6 +280,10 @@ class TEditorHost {
   // The material file written beside an OBJ file: FileName comes as the OBJ file's name with
   // ".mtl"; the dialog may change it; false cancels the save.
   virtual bool ChooseMaterialFileName(std::string& /*FileName*/) { return true; }
+  // A save would write over FileName, a file that is not its own (the material file of another
+  // model's OBJ file, say): whether the user lets it, asked before anything is written. With
+  // nobody to ask, no: the save takes a free name instead.
+  virtual bool ConfirmReplaceFile(const std::string& /*FileName*/) { return false; }
   // The animation configuration of a Quake III model, chosen in the open dialog (filter
   // "*.cfg", no name proposed); false when none was chosen.
   virtual bool ChooseAnimationConfigFile(std::string& /*FileName*/) { return false; }

@@ -16,22 +16,15 @@
 #include <string>
 
 #include "../fake_host.h"
+#include "../saved_files.h"
 #include "app/file_dispatch.h"
 #include "formats/format_registry.h"
 
 namespace {
 
-std::string Bytes(const std::string& File) {
-  std::ifstream In(File, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
-}
-
-QImage Gradient(int W, int H) {
-  QImage Image(W, H, QImage::Format_RGB32);
-  for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) Image.setPixel(x, y, qRgb(20 * x, 20 * y, 90));
-  return Image;
-}
+using savedfiles::Bytes;
+using savedfiles::Gradient;
+using savedfiles::Reopened;
 
 class PictureSave : public ::testing::Test {
  protected:
@@ -56,16 +49,6 @@ class PictureSave : public ::testing::Test {
   }
   QImage& Picture(const std::string& Material) {
     return Doc.GLMaterialLibrary.LibMaterialByName(Material)->Texture.Image;
-  }
-  // What a new run shows of the material after opening File.
-  static QImage Reopened(const std::string& File, const std::string& Material) {
-    TDocument Again;
-    TFakeHost Quiet;
-    TFileDispatch Reread(Again, Quiet);
-    EXPECT_TRUE(Reread.OpenFile1(File, false, "", false)) << Reread.LastError;
-    EXPECT_TRUE(Reread.LastMissedTextures.empty());
-    const TGLLibMaterial* M = Again.GLMaterialLibrary.LibMaterialByName(Material);
-    return M ? M->Texture.Image.convertToFormat(QImage::Format_RGB32) : QImage();
   }
   QStringList Pictures(const char* Folder) const {
     return QDir(QString::fromStdString(At(Folder))).entryList({"*.png"}, QDir::Files, QDir::Name);

@@ -15,12 +15,16 @@
 #include <iterator>
 
 #include "../fake_host.h"
+#include "../saved_files.h"
 #include "app/file_dispatch.h"
+#include "common/written_files.h"
 #include "engine/binary_stream.h"
 #include "formats/format_registry.h"
 #include "texture/texture_files.h"
 
 namespace {
+
+using savedfiles::Bytes;
 
 QImage Picture(int W, int H, QRgb Colour) {
   QImage Image(W, H, QImage::Format_RGB32);
@@ -95,12 +99,15 @@ class TextureSaveNames : public ::testing::Test {
     R.PicturesEmbedded = Embedded;
     R.BareNames = Bare;
     R.ShortNames = Short;
+    R.Written = &Written;
     return TextureNamesForSave(R);
   }
 
   QTemporaryDir Dir;
   TGLMaterialLibrary Library;
   TMatFileNames Names;
+  // What the saves of the test wrote.
+  TWrittenFiles Written;
 };
 
 TEST_F(TextureSaveNames, EachPictureIsNamedAsTheNewFilesFolderFindsIt) {
@@ -248,11 +255,6 @@ TEST_F(TextureSaveNames, AFailedSaveLeavesNoPictureBehind) {
   ASSERT_TRUE(Files.SaveToFile(At("other/plain.vxm"))) << Files.LastError;
   EXPECT_EQ(Files.TextureNames->GetFileName(M.Name), Name);
   EXPECT_EQ(QDir(QString::fromStdString(At("other"))).entryList({"*.png"}, QDir::Files).size(), 1);
-}
-
-std::string Bytes(const std::string& File) {
-  std::ifstream In(File, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
 }
 
 // A changed picture gets a file of its own beside the model, named after the model and the

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QStringList>
 
+#include "app/data_paths.h"
 #include "app/file_dispatch.h"
 #include "app/main_loop.h"
 #include "app/shell_settings.h"
@@ -157,6 +158,9 @@ void TFileCommandsController::InstallFileDispatch(std::string& ModelFileName) {
   Files = std::make_unique<TFileDispatch>(Services_.Document(), Services_.Host());
   TFileDispatch& F = *Files;
   F.ModelName = &ModelFileName;
+  // What the saves of every run wrote beside their models, which a save may replace.
+  F.WrittenFiles->SetRecordFile(
+      FileCmdToFileName(CompanionFilePath(QString::fromLatin1(kWrittenFilesRecordName))));
   // The texture-name table's own dialogs: the 8.3 report of a 3DS save and its list.
   if (F.TextureNames) {
     TMatFileNamesDialogs& D = F.TextureNames->Dialogs;
@@ -183,7 +187,16 @@ bool TFileCommandsController::ChooseMaterialFileName(std::string& FileName) {
   const QString Chosen = Services_.Dialogs().AskMaterialFileName(
       Services_.Window(), Name, FileCmdQtFilter(QLatin1String(kFileCmdMaterialDialogFilter)));
   FileName = FileCmdToFileName(Chosen);
+  // The dialog asked before it gave a file that exists.
+  ConfirmedMaterialFile_ = QFileInfo::exists(Chosen) ? FileName : std::string();
   return !FileName.empty();
+}
+
+bool TFileCommandsController::ConfirmReplaceFile(const std::string& FileName) {
+  if (!ConfirmedMaterialFile_.empty() && FileName == ConfirmedMaterialFile_) return true;
+  return Services_.Dialogs().ConfirmYesNo(Services_.Window(),
+                                          QStringLiteral("File '") + FileCmdFromFileName(FileName) +
+                                              QStringLiteral("' already exists. Replace it?"));
 }
 
 bool TFileCommandsController::ChooseAnimationConfigFile(std::string& FileName) {

@@ -72,9 +72,11 @@ class TFileCommandsController : public QObject {
   void Showmaterialtexturenames1Click();
   TNativeSaveOptions CheckedSaveOptions() const;
 
-  // What the dispatch asks of the window: the OBJ save's material file, a Quake III animation
-  // configuration, and the clocks stopped for the time of a read.
+  // What the dispatch asks of the window: the OBJ save's material file, whether a file that is
+  // not the save's own may be replaced, a Quake III animation configuration, and the clocks
+  // stopped for the time of a read.
   bool ChooseMaterialFileName(std::string& FileName);
+  bool ConfirmReplaceFile(const std::string& FileName);
   bool ChooseAnimationConfigFile(std::string& FileName);
   void BeginLongOperation();
   void EndLongOperation();
@@ -85,4 +87,7 @@ class TFileCommandsController : public QObject {
   TWindowServices& Services_;
   // The frame clock's and Timer1's state before a long operation stopped them.
   std::pair<bool, bool> LongOperationClocks_{false, false};
+  // The existing file last chosen in the material file's dialog, whose replacing the dialog
+  // confirmed.
+  std::string ConfirmedMaterialFile_;
 };

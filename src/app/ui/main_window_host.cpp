@@ -979,6 +979,10 @@ bool TForm1::THost::ChooseMaterialFileName(std::string& FileName) {
   return Wnd.FileCommands_->ChooseMaterialFileName(FileName);
 }
 
+bool TForm1::THost::ConfirmReplaceFile(const std::string& FileName) {
+  return Wnd.FileCommands_->ConfirmReplaceFile(FileName);
+}
+
 bool TForm1::THost::ChooseAnimationConfigFile(std::string& FileName) {
   return Wnd.FileCommands_->ChooseAnimationConfigFile(FileName);
 }

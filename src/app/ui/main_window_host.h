@@ -44,6 +44,7 @@ class TForm1::THost final : public TEditorHost, public TTxImageHost {
   bool AskFocusPosition(TAffineVector& Position) override;
   bool ChooseHistoryLine(const std::string& Lines, int32_t& Index) override;
   bool ChooseMaterialFileName(std::string& FileName) override;
+  bool ConfirmReplaceFile(const std::string& FileName) override;
   bool ChooseAnimationConfigFile(std::string& FileName) override;
   void FrameWholeModel() override;
   void ShowDocumentTitle(const std::string& FileName) override;

@@ -35,16 +35,17 @@
 
 namespace {
 
-// Says Yes, collects the messages, and names the files the test set: the open and save dialogs
-// answer OpenName and SaveName, the material dialog takes the proposed name (recorded). The save
-// dialog records the name and the file type it opens with and answers the type SaveType (none to
-// reconcile the name with when empty).
+// Says Yes (or what Answer says), collects the messages, and names the files the test set: the
+// open and save dialogs answer OpenName and SaveName, the material dialog takes the proposed
+// name (recorded) or MaterialName when set. The save dialog records the name and the file type
+// it opens with and answers the type SaveType (none to reconcile the name with when empty).
 struct YesDialogs : IShellDialogs {
   QStringList Asked, Messages, MaterialProposals, SaveProposals, SaveTypesShown;
-  QString OpenName, SaveName, SaveType;
+  QString OpenName, SaveName, SaveType, MaterialName;
+  std::function<bool(const QString&)> Answer;
   bool ConfirmYesNo(QWidget*, const QString& Text) override {
     Asked << Text;
-    return true;
+    return Answer ? Answer(Text) : true;
   }
   void ShowMessage(QWidget*, const QString& Text) override { Messages << Text; }
   QString AskOpenFileName(QWidget*, bool, const QString&, const QString&) override {
@@ -59,7 +60,7 @@ struct YesDialogs : IShellDialogs {
   }
   QString AskMaterialFileName(QWidget*, const QString& Proposed, const QString&) override {
     MaterialProposals << Proposed;
-    return Proposed;
+    return MaterialName.isEmpty() ? Proposed : MaterialName;
   }
 };
 
@@ -76,6 +77,22 @@ struct FileCommandsTest : TShownMainWindowWith<YesDialogs> {
   QString& SaveName = Dialogs.SaveName;
 
   QString Path(const char* Name) const { return QDir(Files.path()).filePath(Name); }
+  // The new document's mesh becomes a square of two triangles.
+  void MakeSquare() {
+    ASSERT_EQ(Doc().MeshA1.size(), 1u);
+    TMeshA& Mesh = Doc().MeshA1[0];
+    Mesh.Points.resize(4);
+    Mesh.Points[1].X = 1;
+    Mesh.Points[2].X = 1;
+    Mesh.Points[2].Y = 1;
+    Mesh.Points[3].Y = 1;
+    Mesh.Textr1[0].resize(1);
+    Mesh.FaceG[0].FgTrig.resize(2);
+    Mesh.FaceG[0].FgTrig[0].P1 = 1;
+    Mesh.FaceG[0].FgTrig[0].P2 = 2;
+    Mesh.FaceG[0].FgTrig[1].P1 = 2;
+    Mesh.FaceG[0].FgTrig[1].P2 = 3;
+  }
 };
 
 TEST_F(FileCommandsTest, NewSaveOpenAndADamagedFile) {
@@ -130,19 +147,7 @@ TEST_F(FileCommandsTest, NewSaveOpenAndADamagedFile) {
 }
 
 TEST_F(FileCommandsTest, ExchangeFormatsSaveAndOpen) {
-  ASSERT_EQ(Doc().MeshA1.size(), 1u);
-  TMeshA& Mesh = Doc().MeshA1[0];
-  Mesh.Points.resize(4);
-  Mesh.Points[1].X = 1;
-  Mesh.Points[2].X = 1;
-  Mesh.Points[2].Y = 1;
-  Mesh.Points[3].Y = 1;
-  Mesh.Textr1[0].resize(1);
-  Mesh.FaceG[0].FgTrig.resize(2);
-  Mesh.FaceG[0].FgTrig[0].P1 = 1;
-  Mesh.FaceG[0].FgTrig[0].P2 = 2;
-  Mesh.FaceG[0].FgTrig[1].P1 = 2;
-  Mesh.FaceG[0].FgTrig[1].P2 = 3;
+  ASSERT_NO_FATAL_FAILURE(MakeSquare());
   const QStringList& Proposed = Dialogs.MaterialProposals;
   for (const char* Name : {"ship.obj", "ship.3ds", "ship.x"}) {
     SCOPED_TRACE(Name);
@@ -164,6 +169,48 @@ TEST_F(FileCommandsTest, ExchangeFormatsSaveAndOpen) {
     EXPECT_EQ(Doc().MeshA1[0].FaceG.size(), 1u);
     EXPECT_EQ(Doc().MeshA1[0].FaceG[0].FgTrig.size(), 2u);
     EXPECT_EQ(Form->ShownCaption(), QLatin1String(Name) + " - Vexmo 3D");
+  }
+}
+
+// "Save as" my model.obj with the material file my model.mtl, written without the blank as
+// my_model.mtl, the material file of the user's other model my_model.obj: the window asks
+// before anything is written; No keeps that file and puts the materials under a free name, Yes
+// replaces it.
+TEST_F(FileCommandsTest, AnotherModelsMaterialFileIsAskedAboutBeforeAnythingIsWritten) {
+  ASSERT_NO_FATAL_FAILURE(MakeSquare());
+  const auto Write = [this](const char* Name, const QByteArray& Text) {
+    QFile F(Path(Name));
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write(Text);
+  };
+  const QByteArray UsersMtl = "newmtl mine\nKd 0 0 1\n";
+  ASSERT_NO_FATAL_FAILURE(Write("my_model.mtl", UsersMtl));
+  ASSERT_NO_FATAL_FAILURE(Write("my_model.obj",
+                                "mtllib my_model.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\n"
+                                "usemtl mine\nf 1 2 3\n"));
+  const auto Read = [this](const char* Name) {
+    QFile F(Path(Name));
+    return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+  };
+  const QString Question = "File '" + Path("my_model.mtl") + "' already exists. Replace it?";
+  SaveName = Path("my model.obj");
+  Dialogs.MaterialName = Path("my model.mtl");
+  for (const bool Replace : {false, true}) {
+    SCOPED_TRACE(Replace);
+    const QStringList Before = QDir(Files.path()).entryList(QDir::Files);
+    QStringList WhenAsked;
+    Dialogs.Asked.clear();
+    Dialogs.Answer = [&](const QString&) {
+      WhenAsked = QDir(Files.path()).entryList(QDir::Files);
+      return Replace;
+    };
+    Form->FileCommands().Saveas1->trigger();
+    EXPECT_EQ(Dialogs.Asked, QStringList{Question});
+    EXPECT_EQ(WhenAsked, Before);
+    EXPECT_EQ(Form->ShownCaption(), "my model.obj - Vexmo 3D");
+    EXPECT_EQ(Read("my_model.mtl") == UsersMtl, !Replace);
+    EXPECT_TRUE(
+        Read("my model.obj").contains(Replace ? "mtllib my_model.mtl" : "mtllib my_model_2.mtl"));
   }
 }
 

@@ -104,6 +104,41 @@ struct PaintingWindow : TShownMainWindow {
       F.write(Bytes);
     }
   }
+  QByteArray LaunchFileBytes(const char* Name) const {
+    QFile F(QString::fromStdString(InLaunch(Name)));
+    return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+  }
+  // The user's crate.obj of the launch folder, whose material "wood" shows the user's blue
+  // picture file Picture, opened in the window (its own model going without a question) and
+  // shown in the texture view in insert mode, ready to paint; saves keep no backup.
+  void OpenUsersCrate(const char* Picture) {
+    QImage Blue(64, 64, QImage::Format_RGB32);
+    Blue.fill(qRgb(0, 0, 255));
+    ASSERT_TRUE(Blue.save(QString::fromStdString(InLaunch(Picture))));
+    const QByteArray Mtl = QByteArray("newmtl wood\nmap_Kd ") + Picture + "\n";
+    ASSERT_NO_FATAL_FAILURE(
+        WriteFiles({{"crate.mtl", Mtl},
+                    {"crate.obj",
+                     "mtllib crate.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\n"
+                     "usemtl wood\nf 1/1 2/2 3/3\n"}}));
+    TFileDispatch& Dispatch = *Form->FileCommands().Files;
+    Dispatch.SaveOptions.MakeBackup = false;
+    Doc().SetClean();
+    ASSERT_TRUE(Dispatch.OpenFile1(InLaunch("crate.obj"), false, "", false)) << Dispatch.LastError;
+    QApplication::processEvents();
+    BackToTheTextureView();
+    Form->SelectionModes().Insertmode1->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(Form->EditorHost().TexturePaintingMode());
+  }
+  // What a new run shows of the material "wood" of the launch folder's model file Name.
+  QImage SavedWood(const char* Name) const {
+    TDocument NewRun;
+    TFileDispatch Reader(NewRun);
+    EXPECT_TRUE(Reader.OpenFile1(InLaunch(Name), false, "", false)) << Reader.LastError;
+    const TGLLibMaterial* Wood = NewRun.GLMaterialLibrary.LibMaterialByName("wood");
+    return Wood ? Wood->Texture.Image.convertToFormat(QImage::Format_RGB32) : QImage();
+  }
   // Edit > LightMap generator: the texture size Size, Start, then closed.
   void Bake(const char* Size) {
     bool Baked = false;
@@ -243,32 +278,11 @@ TEST_F(PaintingWindow, TheMaterialPreviewFollowsPaintUndoAndOpen) {
 // undo back to the saved picture takes it away), and the saved model opened in a new run shows
 // them, while the user's picture file the model was made from stays as it was.
 TEST_F(PaintingWindow, PaintedStrokesAreSavedWithTheModelAndMarkItModified) {
-  const auto In = [this](const char* Name) { return InLaunch(Name); };
-  QImage Blue(64, 64, QImage::Format_RGB32);
-  Blue.fill(qRgb(0, 0, 255));
-  ASSERT_TRUE(Blue.save(QString::fromStdString(In("wood.png"))));
-  ASSERT_NO_FATAL_FAILURE(
-      WriteFiles({{"crate.mtl", "newmtl wood\nmap_Kd wood.png\n"},
-                  {"crate.obj",
-                   "mtllib crate.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\n"
-                   "usemtl wood\nf 1/1 2/2 3/3\n"}}));
+  ASSERT_NO_FATAL_FAILURE(OpenUsersCrate("wood.png"));
+  const QByteArray UsersBytes = LaunchFileBytes("wood.png");
   const auto Picture = [this]() -> const QImage& {
     return Doc().GLMaterialLibrary.LibMaterialByName("wood")->Texture.Image;
   };
-  const auto UsersFile = [&In] {
-    QFile F(QString::fromStdString(In("wood.png")));
-    return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
-  };
-  const QByteArray UsersBytes = UsersFile();
-  TFileDispatch& Dispatch = *Form->FileCommands().Files;
-  Dispatch.SaveOptions.MakeBackup = false;
-  Doc().SetClean();  // the window's own model goes without a question
-  ASSERT_TRUE(Dispatch.OpenFile1(In("crate.obj"), false, "", false)) << Dispatch.LastError;
-  QApplication::processEvents();
-  BackToTheTextureView();
-  Form->SelectionModes().Insertmode1->trigger();
-  QApplication::processEvents();
-  ASSERT_TRUE(Form->EditorHost().TexturePaintingMode());
   ASSERT_EQ(Form->ShownCaption(), "crate.obj - Vexmo 3D");
 
   Stroke(PixelOf(0.5f, 0.3f), PixelOf(0.9f, 0.3f));
@@ -285,17 +299,30 @@ TEST_F(PaintingWindow, PaintedStrokesAreSavedWithTheModelAndMarkItModified) {
   const QImage Painted = Picture().convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(Painted.pixel(45, 44) & 0xFFFFFF, 0u);
   EXPECT_EQ(Form->ShownCaption(), "crate.obj* - Vexmo 3D");
-  ASSERT_TRUE(Dispatch.SaveToFile(In("crate.vxm"))) << Dispatch.LastError;
+  TFileDispatch& Dispatch = *Form->FileCommands().Files;
+  ASSERT_TRUE(Dispatch.SaveToFile(InLaunch("crate.vxm"))) << Dispatch.LastError;
   QApplication::processEvents();
   EXPECT_EQ(Form->ShownCaption(), "crate.vxm - Vexmo 3D");
-  EXPECT_EQ(UsersFile(), UsersBytes);
+  EXPECT_EQ(LaunchFileBytes("wood.png"), UsersBytes);
+  EXPECT_EQ(SavedWood("crate.vxm"), Painted);
+}
 
-  TDocument NewRun;
-  TFileDispatch Reader(NewRun);
-  ASSERT_TRUE(Reader.OpenFile1(In("crate.vxm"), false, "", false)) << Reader.LastError;
-  const TGLLibMaterial* Wood = NewRun.GLMaterialLibrary.LibMaterialByName("wood");
-  ASSERT_NE(Wood, nullptr);
-  EXPECT_EQ(Wood->Texture.Image.convertToFormat(QImage::Format_RGB32), Painted);
+// The user's own texture has the very name a save gives painted pixels (<model>_<material>.png):
+// painted and saved as the model into that folder, it keeps its bytes, and the saved model shows
+// the strokes from a picture file of its own.
+TEST_F(PaintingWindow, AUsersPictureNamedLikeTheSavesOwnKeepsItsBytes) {
+  ASSERT_NO_FATAL_FAILURE(OpenUsersCrate("crate_wood.png"));
+  const QByteArray UsersBytes = LaunchFileBytes("crate_wood.png");
+  Stroke(PixelOf(0.5f, 0.3f), PixelOf(0.9f, 0.3f));
+  const QImage Painted =
+      Doc().GLMaterialLibrary.LibMaterialByName("wood")->Texture.Image.convertToFormat(
+          QImage::Format_RGB32);
+  ASSERT_EQ(Painted.pixel(45, 44) & 0xFFFFFF, 0u);
+  TFileDispatch& Dispatch = *Form->FileCommands().Files;
+  ASSERT_TRUE(Dispatch.SaveToFile(InLaunch("crate.vxm"))) << Dispatch.LastError;
+  EXPECT_EQ(LaunchFileBytes("crate_wood.png"), UsersBytes);
+  EXPECT_EQ(SavedWood("crate.vxm"), Painted);
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(InLaunch("crate_wood_2.png"))));
 }
 
 // Makes the page that holds a control the current one of every tab widget above it, as the

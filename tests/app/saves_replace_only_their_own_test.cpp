@@ -1,0 +1,341 @@
+// A save replaces only files the program's own saves of the same model file wrote: the user's
+// picture stays whatever its name, a numbered backup keeps the pictures it names, an OBJ export
+// keeps the material files of other models, what a save ended half way left goes with the next
+// save, and a native file that carries its pictures writes none beside it.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "../fake_host.h"
+#include "../saved_files.h"
+#include "app/file_dispatch.h"
+#include "app/texture_save_names.h"
+#include "formats/format_registry.h"
+#include "formats/obj_export.h"
+
+namespace {
+
+using savedfiles::Bytes;
+using savedfiles::Gradient;
+using savedfiles::Reopened;
+
+// Answers the question whether a file that is not the save's own may be replaced, and keeps
+// what the folder of that file held when it was asked.
+struct TReplaceHost : TFakeHost {
+  bool Answer = false;
+  std::vector<std::string> Asked;
+  std::string FolderWhenAsked;
+  bool ConfirmReplaceFile(const std::string& File) override {
+    Asked.push_back(File);
+    FolderWhenAsked = QDir(QString::fromStdString(std::filesystem::path(File).parent_path()))
+                          .entryList(QDir::Files | QDir::Hidden, QDir::Name)
+                          .join(QLatin1Char(' '))
+                          .toStdString();
+    return Answer;
+  }
+};
+
+class SavesReplaceOnlyTheirOwn : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Root.isValid());
+    RegisterVectorFileFormats();
+  }
+  std::string At(const std::string& Rel) const {
+    const std::string Path = QDir(Root.path()).filePath(QString::fromStdString(Rel)).toStdString();
+    std::filesystem::create_directories(std::filesystem::path(Path).parent_path());
+    return Path;
+  }
+  // The files of the folder, hidden ones included, in name order, between blanks.
+  std::string Listing(const std::string& Folder) const {
+    return QDir(QString::fromStdString(At(Folder)))
+        .entryList(QDir::Files | QDir::Hidden, QDir::Name)
+        .join(QLatin1Char(' '))
+        .toStdString();
+  }
+  // The user's Folder/Stem.obj and Stem.mtl: a quad of material Material showing the picture
+  // Picture (written as a gradient, in the format of its name, unless it is there already).
+  void UsersModel(const std::string& Folder, const std::string& Stem, const std::string& Material,
+                  const std::string& Picture) const {
+    if (!std::filesystem::exists(At(Folder + "/" + Picture))) {
+      ASSERT_TRUE(Gradient(8, 8).save(QString::fromStdString(At(Folder + "/" + Picture))));
+    }
+    std::ofstream(At(Folder + "/" + Stem + ".mtl"))
+        << "newmtl " << Material << "\nKd 1 1 1\nmap_Kd " << Picture << "\n";
+    std::ofstream(At(Folder + "/" + Stem + ".obj"))
+        << "mtllib " << Stem << ".mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nusemtl "
+        << Material << "\nf 1/1 2/2 3/3\n";
+  }
+  // A quad of one face group whose material Material has a picture of no file (a bake, a skin
+  // read from inside a model file).
+  static void QuadWithoutPictureFile(TDocument& Doc, const std::string& Material) {
+    TMeshA Mesh;
+    Mesh.Name = "Quad";
+    Mesh.Visible = true;
+    for (const auto& P : {TAffineVector{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}) {
+      TPointA Point;
+      Point.SetPosition(P);
+      Mesh.Points.push_back(Point);
+      Mesh.Textr1[0].push_back({P[0], P[1], 0});
+    }
+    TTrigA Trig;
+    Trig.P0 = 0, Trig.P1 = 1, Trig.P2 = 2;
+    for (int k = 0; k < 3; ++k) Trig.TexInd[0][k] = k;
+    Mesh.FaceG.resize(1);
+    Mesh.FaceG[0].Name = "Group1";
+    Mesh.FaceG[0].Visible = true;
+    Mesh.FaceG[0].Material = Material;
+    Mesh.FaceG[0].FgTrig = {Trig};
+    Doc.MeshA1 = {Mesh};
+    Doc.MeshCur = Doc.FaceCur = 0;
+    TGLLibMaterial* M = Doc.GLMaterialLibrary.Add(Material);
+    M->FrontProperties.Diffuse = {0.25f, 0.5f, 0.75f, 1};
+    M->Texture.SetEnabled(true);
+    M->Texture.Image = Gradient(4, 4);
+  }
+  static QImage& Picture(TDocument& Doc, const std::string& Material) {
+    return Doc.GLMaterialLibrary.LibMaterialByName(Material)->Texture.Image;
+  }
+
+  QTemporaryDir Root;
+};
+
+// The user's texture has the very name a save gives a painted picture (<model>_<material>), or
+// one of its numbered forms: painted and saved twice into its folder, it keeps its bytes, and
+// the strokes go to one file of the model's own.
+TEST_F(SavesReplaceOnlyTheirOwn, AUsersPictureNamedLikeASavedOneKeepsItsBytes) {
+  struct TCase {
+    const char* Material;
+    const char* Picture;
+    const char* Written;
+  };
+  for (const TCase& Case :
+       {TCase{"wood", "box_wood.png", "box_wood_2.png"},
+        TCase{"wood", "box_wood.jpg", "box_wood.png"}, TCase{"m1", "box_m1_7.png", "box_m1.png"}}) {
+    SCOPED_TRACE(Case.Picture);
+    const std::string Folder =
+        std::filesystem::path(Case.Picture).extension().string().substr(1) + "_" + Case.Material;
+    ASSERT_NO_FATAL_FAILURE(UsersModel(Folder, "box", Case.Material, Case.Picture));
+    const std::string UsersPicture = At(Folder + "/" + Case.Picture);
+    const std::string UsersBytes = Bytes(UsersPicture);
+    TDocument Doc;
+    TFakeHost Host;
+    TFileDispatch Dispatch(Doc, Host);
+    Dispatch.SaveOptions.MakeBackup = false;
+    ASSERT_TRUE(Dispatch.OpenFile1(At(Folder + "/box.obj"), false, "", false))
+        << Dispatch.LastError;
+    for (int Round = 0; Round < 2; ++Round) {
+      Picture(Doc, Case.Material).setPixel(Round, 3, qRgb(255, 0, 0));
+      const QImage Painted = Picture(Doc, Case.Material).convertToFormat(QImage::Format_RGB32);
+      ASSERT_TRUE(Dispatch.SaveToFile(At(Folder + "/box.vxm"))) << Dispatch.LastError;
+      EXPECT_EQ(Bytes(UsersPicture), UsersBytes);
+      EXPECT_EQ(Reopened(At(Folder + "/box.vxm"), Case.Material), Painted);
+    }
+    QStringList Want{"box.mtl", "box.obj", "box.vxm", Case.Picture, Case.Written};
+    Want.sort();
+    EXPECT_EQ(Listing(Folder), Want.join(QLatin1Char(' ')).toStdString());
+  }
+}
+
+// A save that keeps the old model file as "globe[001].vxm" keeps the picture that file names;
+// the pictures only the saved file names are its own again at the next save without a backup.
+TEST_F(SavesReplaceOnlyTheirOwn, ANumberedBackupKeepsThePicturesItNames) {
+  TDocument Doc;
+  TFakeHost Host;
+  TFileDispatch Dispatch(Doc, Host);
+  QuadWithoutPictureFile(Doc, "Default");
+  const QImage First = Picture(Doc, "Default").copy();
+  Dispatch.SaveOptions.MakeBackup = true;
+  ASSERT_TRUE(Dispatch.SaveToFile(At("globe.vxm"))) << Dispatch.LastError;
+  Picture(Doc, "Default").setPixel(1, 1, qRgb(255, 0, 0));
+  ASSERT_TRUE(Dispatch.SaveToFile(At("globe.vxm"))) << Dispatch.LastError;
+  ASSERT_TRUE(std::filesystem::exists(At("globe[001].vxm")));
+  Picture(Doc, "Default").setPixel(2, 2, qRgb(0, 255, 0));
+  const QImage Third = Picture(Doc, "Default").copy();
+  Dispatch.SaveOptions.MakeBackup = false;
+  ASSERT_TRUE(Dispatch.SaveToFile(At("globe.vxm"))) << Dispatch.LastError;
+
+  EXPECT_EQ(Reopened(At("globe[001].vxm"), "Default"), First);
+  EXPECT_EQ(Reopened(At("globe.vxm"), "Default"), Third);
+  EXPECT_EQ(Listing("."), "globe.vxm globe[001].vxm globe_Default.png globe_Default_2.png");
+}
+
+// The material file an OBJ export may replace is the one the OBJ file it replaces names (or one
+// its own exports wrote); another model's material file of that name is asked about before
+// anything is written, and without anybody to ask the materials go to a free name.
+TEST_F(SavesReplaceOnlyTheirOwn, AnObjExportReplacesOnlyTheMaterialFileOfTheObjFileItReplaces) {
+  TDocument Doc;
+  TReplaceHost Host;
+  TFileDispatch Dispatch(Doc, Host);
+  QuadWithoutPictureFile(Doc, "paint");
+  // (a) The user's own material file beside the export to a new OBJ file of its name.
+  std::ofstream(At("a/model.mtl")) << "newmtl usermat\nKd 0 0 1\n# the user wrote this\n";
+  const std::string UsersMtl = Bytes(At("a/model.mtl"));
+  // (b) The user's other model my_model.obj beside an export to "my model.obj".
+  ASSERT_NO_FATAL_FAILURE(UsersModel("b", "my_model", "m1", "old.png"));
+  const std::string OtherMtl = Bytes(At("b/my_model.mtl"));
+  const QImage OtherShows = Reopened(At("b/my_model.obj"), "m1");
+  ASSERT_FALSE(OtherShows.isNull());
+
+  // The export reads back with its own material.
+  const auto ExportShowsItsMaterial = [&](const std::string& Obj) {
+    TDocument Again;
+    TFakeHost Quiet;
+    TFileDispatch Reread(Again, Quiet);
+    ASSERT_TRUE(Reread.OpenFile1(Obj, false, "", false)) << Reread.LastError;
+    const TGLLibMaterial* M = Again.GLMaterialLibrary.LibMaterialByName("paint");
+    ASSERT_NE(M, nullptr) << Obj;
+    EXPECT_EQ(M->FrontProperties.Diffuse[2], 0.75f);
+  };
+  struct TCase {
+    const char* Obj;
+    const char* Mtl;
+    const char* Free;
+  };
+  for (const TCase& Case : {TCase{"a/model.obj", "a/model.mtl", "model_2.mtl"},
+                            TCase{"b/my model.obj", "b/my_model.mtl", "my_model_2.mtl"}}) {
+    SCOPED_TRACE(Case.Obj);
+    // Saved twice: the second export replaces what the first wrote and takes no other name.
+    for (int Round = 0; Round < 2; ++Round) {
+      ASSERT_TRUE(Dispatch.SaveToFile(At(Case.Obj))) << Dispatch.LastError;
+      EXPECT_NE(Bytes(At(Case.Obj)).find("mtllib " + std::string(Case.Free)), std::string::npos);
+      ASSERT_NO_FATAL_FAILURE(ExportShowsItsMaterial(At(Case.Obj)));
+    }
+    EXPECT_EQ(Host.Asked, std::vector<std::string>(2, At(Case.Mtl)));
+    Host.Asked.clear();
+  }
+  EXPECT_EQ(Bytes(At("a/model.mtl")), UsersMtl);
+  EXPECT_EQ(Bytes(At("b/my_model.mtl")), OtherMtl);
+  EXPECT_EQ(Reopened(At("b/my_model.obj"), "m1"), OtherShows);
+  EXPECT_EQ(Listing("a"), "model.mtl model.obj model_2.mtl model_paint.png");
+
+  // A user who allows it is asked before anything of the export is written.
+  Host.Answer = true;
+  std::filesystem::remove(At("a/model.obj"));
+  std::filesystem::remove(At("a/model_2.mtl"));
+  const std::string Before = Listing("a");
+  ASSERT_TRUE(Dispatch.SaveToFile(At("a/model.obj"))) << Dispatch.LastError;
+  EXPECT_EQ(Host.Asked, std::vector<std::string>{At("a/model.mtl")});
+  EXPECT_EQ(Host.FolderWhenAsked, Before);
+  EXPECT_NE(Bytes(At("a/model.obj")).find("mtllib model.mtl"), std::string::npos);
+  ASSERT_NO_FATAL_FAILURE(ExportShowsItsMaterial(At("a/model.obj")));
+}
+
+// An OBJ export over an earlier one, or over the user's own OBJ file and its material file,
+// ended between its renames (killed, the system went down): the next export of the same OBJ
+// file leaves the OBJ file, its material file and its picture, and nothing else.
+TEST_F(SavesReplaceOnlyTheirOwn, AnObjExportEndedBetweenItsRenamesLeavesNothingForTheNext) {
+  struct TEnded {};
+  for (const bool UsersPair : {false, true})
+    for (int EndedAt = 0; EndedAt < 4; ++EndedAt) {
+      SCOPED_TRACE(std::string(UsersPair ? "the user's pair, " : "an export, ") + "ended at " +
+                   std::to_string(EndedAt));
+      const std::string Folder =
+          std::string(UsersPair ? "users" : "ours") + std::to_string(EndedAt);
+      TDocument Doc;
+      TFakeHost Host;
+      TFileDispatch Dispatch(Doc, Host);
+      QuadWithoutPictureFile(Doc, "paint");
+      if (UsersPair) {
+        std::ofstream(At(Folder + "/model.mtl")) << "newmtl paint\nKd 0 1 0\n";
+        std::ofstream(At(Folder + "/model.obj"))
+            << "mtllib model.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nusemtl paint\nf 1 2 3\n";
+      } else {
+        ASSERT_TRUE(Dispatch.SaveToFile(At(Folder + "/model.obj"))) << Dispatch.LastError;
+        // Other colours: the material file differs, so the export goes through its side file.
+        Doc.GLMaterialLibrary.LibMaterialByName("paint")->FrontProperties.Diffuse[0] = 0.5f;
+      }
+      int Renames = 0;
+      EXPECT_THROW(
+          ExportModelObjMtl(
+              At(Folder + "/model.obj"), At(Folder + "/model.mtl"), Doc.MeshA1,
+              &Doc.GLMaterialLibrary,
+              [&](const std::string& Name) { return Dispatch.TextureNames->GetFileName(Name); },
+              [&] {
+                if (Renames++ == EndedAt) throw TEnded{};
+              },
+              Dispatch.WrittenFiles),
+          TEnded);
+      ASSERT_TRUE(Dispatch.SaveToFile(At(Folder + "/model.obj"))) << Dispatch.LastError;
+      EXPECT_EQ(Listing(Folder), "model.mtl model.obj model_paint.png");
+      EXPECT_NE(Bytes(At(Folder + "/model.obj")).find("mtllib model.mtl"), std::string::npos);
+    }
+}
+
+// A save ended after it wrote a picture of no file, and a new run's export of a model whose
+// skin has no file: the next save of the same model file takes the picture file that was left,
+// or removes it when it needs it no more, and numbers no other.
+TEST_F(SavesReplaceOnlyTheirOwn, APictureASaveLeftIsTakenByTheNextSaveOfItsModel) {
+  {
+    TDocument Doc;
+    TFakeHost Host;
+    TFileDispatch Dispatch(Doc, Host);
+    Dispatch.SaveOptions.MakeBackup = false;
+    QuadWithoutPictureFile(Doc, "skin");
+    TGLLibMaterial* Spare = Doc.GLMaterialLibrary.Add("spare");
+    Spare->Texture.SetEnabled(true);
+    Spare->Texture.Image = Gradient(2, 2);
+    TTextureSaveRequest Ended = Dispatch.TextureSaveRequest(At("ended/out.vxm"), false);
+    Ended.UsedMaterials.push_back("spare");
+    // Ended right after its pictures were written: they stay, the model file was not written.
+    TTextureSaveNames Left = TextureNamesForSave(Ended);
+    ASSERT_EQ(Listing("ended"), "out_skin.png out_spare.png");
+
+    Picture(Doc, "skin").setPixel(0, 0, qRgb(255, 0, 0));
+    const QImage Painted = Picture(Doc, "skin").copy();
+    ASSERT_TRUE(Dispatch.SaveToFile(At("ended/out.vxm"))) << Dispatch.LastError;
+    EXPECT_EQ(Listing("ended"), "out.vxm out_skin.png");
+    EXPECT_EQ(Reopened(At("ended/out.vxm"), "skin"), Painted);
+  }
+  // Two runs of the headless tool, each with the record of the user data folder.
+  for (int Run = 0; Run < 2; ++Run) {
+    TDocument Doc;
+    TFakeHost Host;
+    TFileDispatch Dispatch(Doc, Host);
+    Dispatch.WrittenFiles->SetRecordFile(At("home/writtenfiles.dat"));
+    QuadWithoutPictureFile(Doc, "skin");
+    // The second run's picture differs: only the record tells that the file is the model's.
+    if (Run == 1) Picture(Doc, "skin").setPixel(1, 1, qRgb(255, 0, 0));
+    ASSERT_TRUE(Dispatch.SaveToFile(At("runs/out.obj"))) << Dispatch.LastError;
+  }
+  EXPECT_EQ(Listing("runs"), "out.mtl out.obj out_skin.png");
+}
+
+// A native file that carries its pictures writes and copies none beside it; a picture painted
+// before such a save is named as the PNG it would have been written as, so that the file, taken
+// alone to another folder and saved there without its pictures, writes the strokes as that PNG.
+TEST_F(SavesReplaceOnlyTheirOwn, AnEmbeddingSaveWritesNoPictureAndItsPaintingComesBackAsPng) {
+  ASSERT_NO_FATAL_FAILURE(UsersModel("from", "crate", "wood", "wood.jpg"));
+  TDocument Doc;
+  TFakeHost Host;
+  TFileDispatch Dispatch(Doc, Host);
+  Dispatch.SaveOptions.MakeBackup = false;
+  ASSERT_TRUE(Dispatch.OpenFile1(At("from/crate.obj"), false, "", false)) << Dispatch.LastError;
+  Picture(Doc, "wood").setPixel(3, 3, qRgb(255, 0, 0));
+  const QImage Painted = Picture(Doc, "wood").convertToFormat(QImage::Format_RGB32);
+  Dispatch.SaveOptions.SaveTextures = true;
+  ASSERT_TRUE(Dispatch.SaveToFile(At("other/embedded.vxm"))) << Dispatch.LastError;
+  EXPECT_EQ(Listing("other"), "embedded.vxm");
+
+  std::filesystem::rename(At("other/embedded.vxm"), At("moved/embedded.vxm"));
+  TDocument Run;
+  TFakeHost Quiet;
+  TFileDispatch Again(Run, Quiet);
+  ASSERT_TRUE(Again.OpenFile1(At("moved/embedded.vxm"), false, "", false)) << Again.LastError;
+  ASSERT_TRUE(Again.SaveToFile(At("moved/plain.vxm"))) << Again.LastError;
+  const std::string Name = Again.TextureNames->GetFileName("wood");
+  EXPECT_EQ(Name, "embedded_wood.png");
+  EXPECT_TRUE(Bytes(At("moved/" + Name)).starts_with("\x89PNG"));
+  EXPECT_EQ(Reopened(At("moved/plain.vxm"), "wood"), Painted);
+}
+
+}  // namespace
