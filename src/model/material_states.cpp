@@ -1,26 +1,17 @@
 #include "model/material_states.h"
 
-#include <cstring>
 #include <string>
-#include <type_traits>
 #include <unordered_set>
 #include <utility>
 
+#include "common/same_bytes.h"
 #include "engine/ascii_text.h"
 
 namespace {
 
-// Byte-wise, so that a NaN equals itself and a negative zero differs from zero, as the bytes of
-// a file would.
-template <class T>
-bool SameBits(const T& A, const T& B) {
-  static_assert(std::is_trivially_copyable_v<T>);
-  return std::memcmp(&A, &B, sizeof(T)) == 0;
-}
-
 bool SameFace(const TGLFaceProperties& A, const TGLFaceProperties& B) {
-  return SameBits(A.Ambient, B.Ambient) && SameBits(A.Diffuse, B.Diffuse) &&
-         SameBits(A.Emission, B.Emission) && SameBits(A.Specular, B.Specular) &&
+  return SameBytes(A.Ambient, B.Ambient) && SameBytes(A.Diffuse, B.Diffuse) &&
+         SameBytes(A.Emission, B.Emission) && SameBytes(A.Specular, B.Specular) &&
          A.Shininess() == B.Shininess();
 }
 
@@ -30,16 +21,16 @@ bool SameShader(const TGLLibMaterial& A, const TGLLibMaterial& B) {
   if (X == nullptr || Y == nullptr) return X == Y && A.Shader == B.Shader;
   return X->Enabled == Y->Enabled && X->NormalTextureName == Y->NormalTextureName &&
          X->SpecularTextureName == Y->SpecularTextureName &&
-         SameBits(X->LightPower, Y->LightPower) && SameBits(X->SpecularPower, Y->SpecularPower);
+         SameBytes(X->LightPower, Y->LightPower) && SameBytes(X->SpecularPower, Y->SpecularPower);
 }
 
 // The texture settings the model file stores.
 bool SameSavedTexture(const TGLTexture& A, const TGLTexture& B) {
-  return A.Disabled == B.Disabled && SameBits(A.EnvColor, B.EnvColor) &&
+  return A.Disabled == B.Disabled && SameBytes(A.EnvColor, B.EnvColor) &&
          A.ImageAlpha == B.ImageAlpha && A.TextureMode == B.TextureMode &&
          A.TextureWrap == B.TextureWrap && A.TextureFormat == B.TextureFormat &&
-         A.MappingMode == B.MappingMode && SameBits(A.ImageBrightness, B.ImageBrightness) &&
-         SameBits(A.ImageGamma, B.ImageGamma) && SameBits(A.NormalMapScale, B.NormalMapScale);
+         A.MappingMode == B.MappingMode && SameBytes(A.ImageBrightness, B.ImageBrightness) &&
+         SameBytes(A.ImageGamma, B.ImageGamma) && SameBytes(A.NormalMapScale, B.NormalMapScale);
 }
 
 // Material gets every setting of From, keeping its picture.
@@ -102,7 +93,7 @@ bool SameSavedMaterial(const TGLLibMaterial& A, const TGLLibMaterial& B) {
 bool SameMaterialSettings(const TGLLibMaterial& A, const TGLLibMaterial& B) {
   return A.Name == B.Name && SameSavedMaterial(A, B) &&
          SameFace(A.BackProperties, B.BackProperties) &&
-         SameBits(A.TextureOffset, B.TextureOffset) && SameBits(A.TextureScale, B.TextureScale) &&
+         SameBytes(A.TextureOffset, B.TextureOffset) && SameBytes(A.TextureScale, B.TextureScale) &&
          A.FaceCulling == B.FaceCulling && A.PolygonMode == B.PolygonMode &&
          A.MaterialOptions == B.MaterialOptions && A.Texture.MinFilter == B.Texture.MinFilter &&
          A.Texture.MagFilter == B.Texture.MagFilter;

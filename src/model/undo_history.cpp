@@ -1,10 +1,9 @@
 #include "model/undo_history.h"
 
 #include <algorithm>
-#include <cstring>
-#include <type_traits>
 
 #include "common/core_routines.h"
+#include "common/same_bytes.h"
 
 namespace {
 
@@ -51,19 +50,6 @@ std::shared_ptr<const TMorphCols> ShareOrCopySizedMorphCols(
         a.Colliders.resize(static_cast<size_t>(std::max(a.FramesCount, 0)));
   }
   return ShareOrCopy(Sized.empty() ? Cols : Sized, Known, SameMorphCols, MorphColsBytes, Added);
-}
-
-template <class T>
-bool SameBytes(const T& A, const T& B) {
-  static_assert(std::is_trivially_copyable_v<T>);
-  return std::memcmp(&A, &B, sizeof(T)) == 0;
-}
-
-template <class T>
-bool SameArrayBytes(const std::vector<T>& A, const std::vector<T>& B) {
-  static_assert(std::is_trivially_copyable_v<T>);
-  return A.size() == B.size() &&
-         (A.empty() || std::memcmp(A.data(), B.data(), A.size() * sizeof(T)) == 0);
 }
 
 bool SameWayPoint(const TWayPointNode& A, const TWayPointNode& B) {
