@@ -17,10 +17,15 @@
 #include "app/ui/shell_dialogs.h"
 #include "model/document.h"
 
-// Answers every question with No, cancels the colour picker and collects the messages.
+// Answers every question with No (Yes once a test sets Yes), cancels the colour picker and
+// collects the questions and the messages.
 struct SilentDialogs : IShellDialogs {
-  QStringList Messages;
-  bool ConfirmYesNo(QWidget*, const QString&) override { return false; }
+  QStringList Messages, Asked;
+  bool Yes = false;
+  bool ConfirmYesNo(QWidget*, const QString& Text) override {
+    Asked << Text;
+    return Yes;
+  }
   void ShowMessage(QWidget*, const QString& Text) override { Messages << Text; }
   bool AskColour(TColorDialogAdv&) override { return false; }
   bool ConfirmWarning(QWidget*, const QString&, const QString&) override { return false; }

@@ -288,6 +288,7 @@ void TFileDispatch::ResetDocument(const char* UndoCaption) {
 void TFileDispatch::DocumentReplaced() {
   SetCaption();
   Doc.SetClean();
+  if (TextureNames) FCleanTextureNames = TextureNames->Items;
   ModelReplaced();
 }
 
@@ -480,6 +481,8 @@ bool TFileDispatch::OpenFile1(const std::string& FileName, bool Add, const std::
     Fail("An ANI file holds an animation only: add it to a model opened from a CIR file.");
     return false;
   }
+  // Unsaved changes are discarded by an open in place of the model.
+  const bool Discards = !Add && Doc.IsModified();
   if (!Add && !MayDiscardChanges("Open " + NameForMessage(FileName))) return false;
 
   // An added file is appended to the model as the user sees it.
@@ -492,9 +495,18 @@ bool TFileDispatch::OpenFile1(const std::string& FileName, bool Add, const std::
     SavedNames = TextureNames->Items;
     if (!Add) TextureNames->Clear();
   }
+  // The model in place is let go: its material edits and unsaved pictures go with it, so that
+  // the file's materials of the same names come as they were saved, not as they were left. A
+  // failed read gives them back.
+  TMaterialStates Discarded;
+  if (!Add) {
+    Discarded = KeptMaterials(Doc.GLMaterialLibrary);
+    Doc.DiscardMaterialChanges();
+  }
   const auto Failed = [&](const std::string& Message) {
     FHost.EndLongOperation();
     if (TextureNames) TextureNames->Items = std::move(SavedNames);
+    if (!Add) PutMaterialStates(Doc.GLMaterialLibrary, Discarded);
     Fail(Message);
     return false;
   };
@@ -531,7 +543,7 @@ bool TFileDispatch::OpenFile1(const std::string& FileName, bool Add, const std::
     return Failed("Error! Cannot open " + NameForMessage(FileName) + ".");
   }
   FHost.EndLongOperation();
-  if (TextureNames && !Add) KeepNamesOfKeptMaterials(SavedNames);
+  if (TextureNames && !Add) KeepNamesOfKeptMaterials(Discards ? FCleanTextureNames : SavedNames);
   ReportMissedTextures(Missed);
 
   LastLoadSeconds = SecondsSince(Start);
@@ -758,7 +770,10 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
   FHost.RememberRecentFile(FileName, std::string());
   SetCaption();
   // Only the native file keeps everything the model holds.
-  if (Ext == NativeExt) Doc.SetClean();
+  if (Ext == NativeExt) {
+    Doc.SetClean();
+    if (TextureNames) FCleanTextureNames = TextureNames->Items;
+  }
   return true;
 }
 
@@ -834,6 +849,7 @@ bool TFileDispatch::WriteModelFile(const std::string& FileName, const std::strin
 
 bool TFileDispatch::Newdocument1Click() {
   if (!MayDiscardChanges(NewModelAction)) return false;
+  Doc.DiscardMaterialChanges();
   ResetDocument("New document");
   TModelState& M = Doc.Model();
   // The colliders belong to the model that is gone (the vertex animations went with its
@@ -871,6 +887,7 @@ bool TFileDispatch::Newdocument1Click() {
 
 bool TFileDispatch::New1Click() {
   if (!MayDiscardChanges(NewModelAction)) return false;
+  Doc.DiscardMaterialChanges();
   ResetDocument("New");
   Doc.Reset();
   Doc.Physics.Clear();

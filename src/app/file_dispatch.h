@@ -214,6 +214,9 @@ class TFileDispatch {
   TEditorHost& FHost;
   std::string OwnModelName_;
   TMatFileNames OwnTextureNames_;
+  // The texture-name table as it was when the document was last marked clean: a discarded
+  // model's materials take their names back with their pictures.
+  std::vector<TMaterialFileNameRecord> FCleanTextureNames;
   // While a save writes: each picture name it changed, as read and as written.
   std::vector<std::pair<std::string, std::string>> SaveRenamed_;
   TWrittenFiles OwnWrittenFiles_;

@@ -1,10 +1,9 @@
 #include "meshedit/point_editors.h"
 
-#include "engine/vector_geometry.h"
-
 #include <algorithm>
 
 #include "common/core_routines.h"
+#include "engine/vector_geometry.h"
 #include "model/document.h"
 
 namespace {
@@ -56,15 +55,16 @@ bool SetFocusedTexturePoint(TModelState& Model, int32_t Item, float U, float V) 
 }
 
 void TEditGesture::BeforeChange(TDocument& Doc, const std::array<int32_t, 3>& Element) {
-  // The history's state number moves with every undo point, undo and redo, and a save makes
-  // the document unmodified: either ends the gesture, as does another element.
+  // The history's state number moves with every undo point, undo and redo, and a save marks
+  // the document clean: either ends the gesture, as does another element.
   const bool GoesOn = FActive && FElement == Element && Doc.Undo.StateId() == FState &&
-                      Doc.Undo.UndoState() == 1 && Doc.IsModified();
+                      Doc.Undo.UndoState() == 1 && Doc.CleanCount() == FCleanCount;
   if (!GoesOn) {
     Doc.Undo.AddUndoPoint(FCaption);
     FActive = true;
     FElement = Element;
     FState = Doc.Undo.StateId();
+    FCleanCount = Doc.CleanCount();
   }
 }
 
@@ -74,7 +74,8 @@ bool EditOneSelectedPoint(TDocument& Doc, TEditGesture& Gesture, const TPointMar
   if (One < 0) return false;
   const TAffineVector Model =
       Doc.MeshA1[static_cast<size_t>(Doc.MeshCur)].Points[static_cast<size_t>(One)].Position();
-  if (VectorEquals(Model, Position) && VectorEquals((*Markers.Positions)[One], Position)) return true;
+  if (VectorEquals(Model, Position) && VectorEquals((*Markers.Positions)[One], Position))
+    return true;
   Gesture.BeforeChange(Doc, {Doc.MeshCur, One, 0});
   SetOneSelectedPoint(Doc, Markers, ItemIndex, Position);
   Doc.Mark(TChange::Points);

@@ -46,6 +46,7 @@ class TEditGesture {
   bool FActive = false;
   std::array<int32_t, 3> FElement{};
   uint64_t FState = 0;
+  uint64_t FCleanCount = 0;
 };
 
 // Undo captions of the two editors' gestures.

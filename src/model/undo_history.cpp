@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/core_routines.h"
+#include "common/same_bytes.h"
 
 namespace {
 
@@ -49,6 +50,91 @@ std::shared_ptr<const TMorphCols> ShareOrCopySizedMorphCols(
         a.Colliders.resize(static_cast<size_t>(std::max(a.FramesCount, 0)));
   }
   return ShareOrCopy(Sized.empty() ? Cols : Sized, Known, SameMorphCols, MorphColsBytes, Added);
+}
+
+bool SameWayPoint(const TWayPointNode& A, const TWayPointNode& B) {
+  return A.Value == B.Value && A.Flag == B.Flag && SameBytes(A.Position, B.Position) &&
+         SameBytes(A.VectorA, B.VectorA) && SameArrayBytes(A.Links, B.Links) &&
+         SameBytes(A.VectorB, B.VectorB) && SameBytes(A.VectorC, B.VectorC);
+}
+
+// Every field of the items; the list's own choice of item is the page's, not the file's.
+bool SameProxyItems(const std::vector<TProxyItem>& A, const std::vector<TProxyItem>& B) {
+  if (A.size() != B.size()) return false;
+  for (size_t i = 0; i < A.size(); ++i) {
+    const TProxyItem& X = A[i];
+    const TProxyItem& Y = B[i];
+    if (X.Visible != Y.Visible || X.ChildsVisible != Y.ChildsVisible ||
+        X.MeshIndex != Y.MeshIndex || !SameBytes(X.Matrix, Y.Matrix) ||
+        !SameBytes(X.Placement.Position, Y.Placement.Position) ||
+        !SameBytes(X.Placement.Rotation, Y.Placement.Rotation) ||
+        !SameBytes(X.Placement.Scale, Y.Placement.Scale) || X.Expand != Y.Expand ||
+        X.ParentName != Y.ParentName || X.Name != Y.Name || X.MeshName != Y.MeshName ||
+        X.Text1 != Y.Text1 || X.Text2 != Y.Text2 || X.Text3 != Y.Text3 || X.Mirror != Y.Mirror ||
+        X.ProxyType != Y.ProxyType || X.SplineMeshCount != Y.SplineMeshCount ||
+        !SameBytes(X.SplineIndent, Y.SplineIndent) || X.Spare1 != Y.Spare1 ||
+        X.SelNode != Y.SelNode || X.Spare2 != Y.Spare2 ||
+        !SameArrayBytes(X.SplineNodes, Y.SplineNodes) || X.WayPoints.size() != Y.WayPoints.size())
+      return false;
+    for (size_t k = 0; k < X.WayPoints.size(); ++k)
+      if (!SameWayPoint(X.WayPoints[k], Y.WayPoints[k])) return false;
+  }
+  return true;
+}
+
+// The parts of two snapshot meshes that the model file keeps are the same: Now was taken with
+// Was as its predecessor, so each unchanged column is Was's own.
+bool SameSavedMesh(const TUndoMesh& Now, const TUndoMesh& Was) {
+  if (Now.Name != Was.Name || Now.Positions != Was.Positions || Now.Bones != Was.Bones ||
+      (!Now.Bones && Now.BonesAll != Was.BonesAll) || Now.Visible != Was.Visible ||
+      Now.MeshType != Was.MeshType || Now.VertexAnim != Was.VertexAnim ||
+      Now.MorphName != Was.MorphName || Now.FaceG.size() != Was.FaceG.size() ||
+      Now.BoneWeights != Was.BoneWeights || Now.MAnims != Was.MAnims)
+    return false;
+  for (size_t l = 0; l < Now.Textr1.size(); ++l)
+    if (Now.Textr1[l].UV != Was.Textr1[l].UV) return false;
+  for (size_t g = 0; g < Now.FaceG.size(); ++g) {
+    const TUndoFaceG& A = Now.FaceG[g];
+    const TUndoFaceG& B = Was.FaceG[g];
+    if (A.Corners != B.Corners || A.TexIndices != B.TexIndices ||
+        A.SmoothGroups != B.SmoothGroups ||
+        (!A.SmoothGroups && A.SmoothGroupsAll != B.SmoothGroupsAll) || A.Name != B.Name ||
+        A.Material != B.Material || A.Material2 != B.Material2 || A.Visible != B.Visible)
+      return false;
+  }
+  return SameProxyItems(Now.Proxies.Items, Was.Proxies.Items);
+}
+
+bool SameSkelBones(const TSkelBones& A, const TSkelBones& B) {
+  if (A.size() != B.size()) return false;
+  for (size_t i = 0; i < A.size(); ++i)
+    if (A[i].Name != B[i].Name || A[i].ID != B[i].ID || A[i].Parent != B[i].Parent ||
+        A[i].Name2 != B[i].Name2 || A[i].Ind != B[i].Ind)
+      return false;
+  return true;
+}
+
+bool SameColAnim(const TSCColAnim& A, const TSCColAnim& B) {
+  return A.ColName == B.ColName && A.AnimName == B.AnimName && A.Extra == B.Extra &&
+         A.StartSmooth == B.StartSmooth && A.BreakOnEnd == B.BreakOnEnd &&
+         A.PlayOnce == B.PlayOnce && A.Focus == B.Focus && A.SetPosition == B.SetPosition;
+}
+
+bool SameScenarios(const TSceneBs& A, const TSceneBs& B) {
+  if (A.size() != B.size()) return false;
+  for (size_t i = 0; i < A.size(); ++i) {
+    if (A[i].Name != B[i].Name || A[i].Value != B[i].Value ||
+        A[i].Scenes.size() != B[i].Scenes.size())
+      return false;
+    for (size_t k = 0; k < A[i].Scenes.size(); ++k) {
+      const TSceneBItem& X = A[i].Scenes[k];
+      const TSceneBItem& Y = B[i].Scenes[k];
+      if (!SameColAnim(X.Main, Y.Main) || X.Parts.size() != Y.Parts.size()) return false;
+      for (size_t p = 0; p < X.Parts.size(); ++p)
+        if (!SameColAnim(X.Parts[p], Y.Parts[p])) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -155,6 +241,7 @@ bool RestoreUndoSnapshot(TUndoA& History, const TUndoItem& S) {
   m.FaceCur = S.FaceCur;
   m.MeshCur = S.MeshCur;
   History.Know(S);
+  if (History.StateRestored) History.StateRestored(from, S.StateId);
   History.Host->UndoStateRestored(from, S.StateId);
   return true;
 }
@@ -328,6 +415,37 @@ void TUndoA::KnowCurrentModel() {
   FKnownMeshes = std::move(Known);
   FKnownAnims = ShareOrCopy(m.SkelAnims, FKnownAnims, SameSkelAnims, SkelAnimsBytes, Added);
   FKnownMorphCols = ShareOrCopySizedMorphCols(m.MorphCols, FKnownMorphCols, Added);
+}
+
+bool TUndoA::ChangedOnlySelections() const {
+  if (FUndoState != 1 || !ValidAt(FUndoPos)) return false;
+  const TUndoItem& Was = FItems[static_cast<size_t>(FUndoPos)];
+  const TModelState& m = *FModel;
+  if (Was.Meshes.size() != m.MeshA1.size() || !SameSkelBones(Was.Bones, m.SkelBones) ||
+      !SameScenarios(Was.Scenarios, m.Scenarios))
+    return false;
+  size_t Added = 0;
+  if (ShareOrCopy(m.SkelAnims, Was.Anims, SameSkelAnims, SkelAnimsBytes, Added) != Was.Anims ||
+      ShareOrCopySizedMorphCols(m.MorphCols, Was.MorphCols, Added) != Was.MorphCols)
+    return false;
+  for (size_t k = 0; k < m.MeshA1.size(); ++k) {
+    const TMeshA& Mesh = m.MeshA1[k];
+    // The current mesh's positions are the markers' while points are dragged, as a snapshot
+    // takes them.
+    const TAffineVectorList* Dragged = Markers.Positions;
+    const TAffineVector* Positions =
+        static_cast<int32_t>(k) == m.MeshCur && Dragged &&
+                static_cast<size_t>(Dragged->Count()) == Mesh.Points.size()
+            ? Dragged->Data.data()
+            : nullptr;
+    // Weight slots of another length than slot 0's are repaired by the next snapshot: a
+    // change.
+    for (const auto& Slot : Mesh.BoneWeights)
+      if (Slot.size() != Mesh.BoneWeights.front().size()) return false;
+    if (!SameSavedMesh(TakeUndoMesh(Mesh, Positions, &Was.Meshes[k], Added), Was.Meshes[k]))
+      return false;
+  }
+  return true;
 }
 
 void TUndoA::ClearUndoHistory() {

@@ -115,6 +115,9 @@ class TUndoA {
   // A snapshot is about to replace the model: whatever shows the old meshes lets them go (the
   // lists, point markers and displays are emptied; the model's meshes stay until replaced).
   std::function<void()> BeforeRestore;
+  // The model was taken from state From to state To (an undo, a redo, a failed command's
+  // revert): the document puts back what it keeps beside the snapshots.
+  std::function<void(uint64_t From, uint64_t To)> StateRestored;
 
   // Selections of the last restored snapshot, for the main window to apply.
   int32_t SelBone = -1;
@@ -139,6 +142,10 @@ class TUndoA {
   bool RevertToLastPoint();
   // Empties the history (after a file is opened).
   void ClearUndoHistory();
+  // Whether the model differs from the newest undo point's snapshot in nothing that the model
+  // file keeps: only in the selections of points, texture points and triangles and in the
+  // pages' choices. False when the model is not the one right after that point.
+  bool ChangedOnlySelections() const;
   // Takes the model as it is as the state the next point shares its unchanged arrays with,
   // without adding a point. Called right after a file was opened, so that the first command's
   // point shares the opened arrays instead of copying them all while the user waits for it.

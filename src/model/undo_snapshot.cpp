@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "common/parallel_ranges.h"
+#include "common/same_bytes.h"
 
 namespace {
 
@@ -309,20 +310,13 @@ void RestoreUndoMesh(TMeshA& Mesh, const TUndoMesh& S) {
 
 namespace {
 
-template <class T>
-bool SameBytes(const std::vector<T>& A, const std::vector<T>& B) {
-  static_assert(std::is_trivially_copyable_v<T>);
-  return A.size() == B.size() &&
-         (A.empty() || std::memcmp(A.data(), B.data(), A.size() * sizeof(T)) == 0);
-}
-
 bool SameMorphAnim(const TMorphAnim& a, const TMorphAnim& b) {
   if (a.Name != b.Name || a.FramesCount != b.FramesCount || a.Mode != b.Mode ||
       a.Interval != b.Interval || a.Bones.size() != b.Bones.size() ||
-      !SameBytes(a.Colliders, b.Colliders))
+      !SameArrayBytes(a.Colliders, b.Colliders))
     return false;
   for (size_t i = 0; i < a.Bones.size(); ++i)
-    if (!SameBytes(a.Bones[i], b.Bones[i])) return false;
+    if (!SameArrayBytes(a.Bones[i], b.Bones[i])) return false;
   return true;
 }
 
@@ -355,7 +349,7 @@ bool SameSkelAnims(const TSkelAnims& A, const TSkelAnims& B) {
         a.Frames.size() != b.Frames.size())
       return false;
     for (size_t f = 0; f < a.Frames.size(); ++f)
-      if (!SameBytes(a.Frames[f], b.Frames[f])) return false;
+      if (!SameArrayBytes(a.Frames[f], b.Frames[f])) return false;
   }
   return true;
 }

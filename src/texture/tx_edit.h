@@ -194,6 +194,9 @@ class TTxEdit {
   TGLLibMaterial* SelectedMaterial() const;
   void UpdateMaterials();
   void SelectMaterialFromList();
+  // The page's editors show the selected material's settings again (after an undo or a redo
+  // changed them), without their change events.
+  void ShowSelectedMaterialSettings();
   int32_t AddMaterial();
   int32_t AddNamedMaterial(const std::string& Name);
   bool CloneMaterial();

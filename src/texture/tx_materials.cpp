@@ -7,6 +7,7 @@
 #include "common/engine_mesh_conversion.h"
 #include "common/string_toolkit.h"
 #include "engine/ascii_text.h"
+#include "model/document.h"
 #include "texture/material_file_names.h"
 #include "texture/tx_edit.h"
 
@@ -71,10 +72,16 @@ void TTxEdit::SelectMaterialFromList() {
     DrawMaterSelectedTexture(Name);
   TGLLibMaterial* M = MatLib().LibMaterialByName(Name);
   if (!M) return;
-  FMatEditorsActive = false;
   TGLFaceProperties& F = M->FrontProperties;
   for (TVector* C : {&F.Ambient, &F.Diffuse, &F.Emission, &F.Specular}) ClearBadComponents(*C);
-  Page.LoadMaterialEditors(MatLib(), Page.MaterialItemIndex(), *M);
+  ShowSelectedMaterialSettings();
+}
+
+void TTxEdit::ShowSelectedMaterialSettings() {
+  TGLLibMaterial* M = SelectedMaterial();
+  if (!M) return;
+  FMatEditorsActive = false;
+  MaterialPage().LoadMaterialEditors(MatLib(), MaterialPage().MaterialItemIndex(), *M);
   FMatEditorsActive = true;
 }
 
@@ -88,7 +95,9 @@ int32_t TTxEdit::AddMaterial() {
   std::string Name = UniqueMaterialName(&MatLib(), "material");
   if (!Host().InputQuery("Add a material", "Enter a name", Name)) return -1;
   AddUndoPoint("Add material");
+  FDoc.BeforeMaterialChange();
   const int32_t Index = AddNamedMaterial(Name);
+  FDoc.AfterMaterialChange();
   UpdateMaterials();
   MaterialPage().SetMaterialItemIndex(Index);
   SelectMaterialFromList();
@@ -104,13 +113,14 @@ bool TTxEdit::CloneMaterial() {
   const int32_t From = std::clamp(MaterialPage().MaterialItemIndex(), 0, MatLib().Count() - 1);
   const TGLLibMaterial& Source = MatLib().Items(From);
   const std::string Name = UniqueMaterialName(&MatLib(), StripTrailingDigits(Source.Name));
-  TGLLibMaterial Copy = Source;
-  Copy.Name = Name;
-  Copy.Shader.reset();
   // The copy gets its own bump shader with the source's settings, never the shared one.
-  if (const TGLSLBumpShader* Bump = Source.BumpShader())
-    Copy.Shader = std::make_shared<TGLSLBumpShader>(*Bump);
+  TGLLibMaterial Copy = KeptMaterial(Source);
+  Copy.Name = Name;
+  // A step of its own, so that an undo of an earlier command does not take the copy away.
+  AddUndoPoint("Clone material");
+  FDoc.BeforeMaterialChange();
   *MatLib().Add(Name) = std::move(Copy);
+  FDoc.AfterMaterialChange();
   Mark(TChange::Materials);
   UpdateMaterials();
   return true;
@@ -143,10 +153,15 @@ bool TTxEdit::RenameMaterial(int32_t Index) {
     if (!Host().InputQuery("Material name", "Enter a new name", NewName)) return false;
     if (NewName == OldName) return false;
   } while (MatLib().LibMaterialByName(NewName));
+  AddUndoPoint("Rename material");
+  FDoc.BeforeMaterialChange();
   M->Name = NewName;
+  FDoc.AfterMaterialChange();
   if (FMatFileNames) FMatFileNames->Rename(OldName, NewName);
-  RenameFaceGroupMaterials(OldName, NewName);
-  Mark(TChanges(TChange::Materials) | TChange::FaceGroups);
+  // The face groups that name it are changed only when there are any.
+  Mark(RenameFaceGroupMaterials(OldName, NewName)
+           ? TChanges(TChange::Materials) | TChange::FaceGroups
+           : TChanges(TChange::Materials));
   UpdateMaterials();
   const std::vector<std::string> Now = Page.MaterialItems();
   const auto It = std::find(Now.begin(), Now.end(), NewName);
@@ -166,9 +181,13 @@ bool TTxEdit::DeleteMaterial(int32_t Index) {
   const std::string Name = Items[static_cast<size_t>(Index)];
   const int32_t At = MatLib().IndexOfName(Name);
   if (At >= 0) {
+    AddUndoPoint("Delete material");
+    FDoc.BeforeMaterialChange();
     MatLib().Delete(At);
-    RenameFaceGroupMaterials(Name, std::string());
-    Mark(TChanges(TChange::Materials) | TChange::FaceGroups);
+    FDoc.AfterMaterialChange();
+    Mark(RenameFaceGroupMaterials(Name, std::string())
+             ? TChanges(TChange::Materials) | TChange::FaceGroups
+             : TChanges(TChange::Materials));
   }
   UpdateMaterials();
   Host().ShowFaceGroupMaterialInTextureView();
@@ -216,10 +235,15 @@ bool TTxEdit::DeleteUnusedMaterials() {
   for (int32_t i = MatLib().Count() - 1; i >= 0; --i) {
     if (i == 0 && MatLib().Count() < 2) break;
     if (Used.count(LowerAsciiText(MatLib().Items(i).Name))) continue;
+    if (!Deleted) {
+      AddUndoPoint("Delete unused materials");
+      FDoc.BeforeMaterialChange();
+    }
     MatLib().Delete(i);
     Deleted = true;
   }
   if (Deleted) {
+    FDoc.AfterMaterialChange();
     Mark(TChange::Materials);
     Host().ShowFaceGroupMaterialInTextureView();
   }

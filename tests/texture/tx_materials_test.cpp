@@ -176,6 +176,7 @@ TEST_F(TxMaterials, CloneAndAddNames) {
   Doc.GLMaterialLibrary.Add("a1b2");
   Doc.GLMaterialLibrary.Add("brick");
   Edit.UpdateMaterials();
+  const size_t Steps = Doc.Undo.UndoItems().size();
   for (const TCase& C : {TCase{"brick", "brick2"}, TCase{"a1b2", "a1b1"}, TCase{"stone", "stone1"},
                          TCase{"brick1", "brick3"}}) {
     Select(C.Source);
@@ -183,6 +184,8 @@ TEST_F(TxMaterials, CloneAndAddNames) {
     EXPECT_EQ(LibNames().back(), C.Clone);
     EXPECT_EQ(Page.Items[static_cast<size_t>(Page.Index)], C.Source);  // stays on the source
   }
+  // Each clone is an undo step of its own.
+  EXPECT_EQ(Doc.Undo.UndoItems().size(), Steps + 4);
   // The clone's bump shader is its own.
   auto Bump = std::make_shared<TGLSLBumpShader>();
   Bump->LightPower = 3;
@@ -199,7 +202,7 @@ TEST_F(TxMaterials, CloneAndAddNames) {
   Host.Answers = {{true, "stone"}};
   EXPECT_EQ(Edit.AddMaterial(), Count);
   EXPECT_EQ(Host.Asked.back().Text, "material1");
-  EXPECT_EQ(Doc.Undo.UndoItems().size(), 1u);
+  EXPECT_EQ(Doc.Undo.UndoItems().size(), Steps + 6);
   EXPECT_EQ(Page.Index, Count);
   Host.Answers = {{false, ""}};
   EXPECT_EQ(Edit.AddMaterial(), -1);

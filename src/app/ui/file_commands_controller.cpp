@@ -120,6 +120,9 @@ TFileCommandsController::TFileCommandsController(TWindowServices& Services, QMen
   VXMSavenormals1 = Check("VXMSavenormals1", "VXM Save normals", true, true);
   VXMSavesmoothgroups1 = Check("VXMSavesmoothgroups1", "VXM Save smooth groups", true, true);
   VXMSaveunusedmaterial1 = Check("VXMSaveunusedmaterial1", "VXM Save unused material", false, true);
+  // With the option the materials no face group uses are saved too: their edits count.
+  connect(VXMSaveunusedmaterial1, &QAction::toggled, this,
+          [this](bool On) { Services_.Document().SavesUnusedMaterials = On; });
   VXMNormalizebonesweight1 =
       Check("VXMNormalizebonesweight1", "VXM Normalize bones weight", false, true);
   VXMPhysicsNewton1 = Check("VXMPhysicsNewton1", "VXM Physics Newton", false, true);

@@ -24,6 +24,7 @@
 #include "common/core_routines.h"
 #include "engine/render/scene_viewer.h"
 #include "meshedit/command_runner.h"
+#include "model/document.h"
 #include "model/editor_host.h"
 #include "model/mesh_merging.h"
 
@@ -195,6 +196,14 @@ void TScreenshotsController::VXMViewpicture1Click() {
   if (!Services_.Dialogs().ConfirmYesNo(Services_.Window(), QStringLiteral("Clear this picture?")))
     return;
   Picture = QImage();
+  ModelPictureChanged();
+}
+
+void TScreenshotsController::ModelPictureChanged() {
+  // The model file keeps the picture; the history does not.
+  TDocument& Doc = Services_.Document();
+  Doc.MarkModified();
+  Doc.EmitChanges();
 }
 
 void TScreenshotsController::VXMSetpicturefromscreenshot1Click() {
@@ -211,4 +220,5 @@ void TScreenshotsController::VXMSetpicturefromscreenshot1Click() {
           Thumb, "Save"))
     return;
   Services_.FileDispatch()->Document.Picture = Thumb.copy();
+  ModelPictureChanged();
 }

@@ -38,6 +38,8 @@ class TScreenshotsController : public QObject {
   QString LastScreenshotPath;
 
  private:
+  // The model picture, which the model file keeps, was set or cleared.
+  void ModelPictureChanged();
   TWindowServices& Services_;
   TGLSceneViewer* ScreenshotViewer() const;
 };

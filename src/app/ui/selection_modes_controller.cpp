@@ -141,5 +141,12 @@ void TSelectionModesController::VXMeditinfo1Click() {
   TFileDispatch* Files = Services_.FileDispatch();
   if (!Files) return;
   std::string Text = Files->Document.InfoText;
-  if (Services_.Dialogs().AskInfoText(Services_.Window(), Text)) Files->Document.InfoText = Text;
+  if (!Services_.Dialogs().AskInfoText(Services_.Window(), Text) ||
+      Text == Files->Document.InfoText)
+    return;
+  Files->Document.InfoText = Text;
+  // The model file keeps the text; the history does not.
+  TDocument& Doc = Services_.Document();
+  Doc.MarkModified();
+  Doc.EmitChanges();
 }

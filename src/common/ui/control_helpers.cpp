@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QTreeWidgetItem>
+#include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
 #include <vector>
@@ -42,6 +43,37 @@ std::vector<TComboChangeHandler>& HandlerStack() {
   return Stack;
 }
 
+// Passes the wheel over a field without the focus on to the field's holders, each in turn up to
+// the window until one takes it (a scrolled page scrolls). The field never sees it. The holders
+// are offered it here rather than left to the application, which offers a wheel that did not
+// come from the mouse itself to no one else.
+class TWheelWithFocusFilter : public QObject {
+ public:
+  explicit TWheelWithFocusFilter(QWidget* Field) : QObject(Field), FField(Field) {}
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Watched != FField || Event->type() != QEvent::Wheel || FField->hasFocus()) return false;
+    const auto* Wheel = static_cast<QWheelEvent*>(Event);
+    QPointF At = Wheel->position();
+    for (QWidget* W = FField; !W->isWindow() && !W->testAttribute(Qt::WA_NoMousePropagation);) {
+      At += W->pos();
+      W = W->parentWidget();
+      if (W == nullptr) break;
+      QWheelEvent Passed(At, Wheel->globalPosition(), Wheel->pixelDelta(), Wheel->angleDelta(),
+                         Wheel->buttons(), Wheel->modifiers(), Wheel->phase(), Wheel->inverted(),
+                         Wheel->source(), Wheel->pointingDevice());
+      Passed.setTimestamp(Wheel->timestamp());
+      Passed.setAccepted(false);
+      QCoreApplication::sendEvent(W, &Passed);
+      if (Passed.isAccepted()) break;
+    }
+    Event->accept();
+    return true;
+  }
+
+ private:
+  QWidget* FField;
+};
+
 TWheelThrottle& CalcEditThrottle() {
   static TWheelThrottle Throttle;
   return Throttle;
@@ -53,6 +85,12 @@ std::function<void(const QString&)>& MessageHandler() {
 }
 
 }  // namespace
+
+void TakeWheelOnlyWithFocus(QWidget* Field) {
+  if (!Field) return;
+  Field->setFocusPolicy(Qt::StrongFocus);
+  Field->installEventFilter(new TWheelWithFocusFilter(Field));
+}
 
 void SetComboBoxOnChange(QComboBox* Box, TComboChangeHandler Handler) {
   if (!Box) return;

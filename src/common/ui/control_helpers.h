@@ -49,6 +49,12 @@ QAction* AddCheckItem(QMenu* Menu, const char* Name, const char* Caption, bool C
 void CalcEditWheelStep(QObject* Sender, TShiftState Shift, int32_t Direction, float Step,
                        uint32_t MinDelay);
 
+// A field that turns its value with the mouse wheel (a spin box, a calculator edit, a combo
+// box) does so only while it has the focus: a wheel over it otherwise goes on to what holds it,
+// so that a page scrolled under a resting mouse scrolls on instead of changing the values that
+// pass under the mouse. A click or Tab gives it the focus; the wheel alone does not.
+void TakeWheelOnlyWithFocus(QWidget* Field);
+
 // Names a widget (its objectName, by which tests and stored layouts find it) and gives it back.
 template <class T>
 T* Named(T* Widget, const char* Name) {

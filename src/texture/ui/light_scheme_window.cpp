@@ -390,10 +390,12 @@ void TFLightScheme::ToolButton1Click(bool Shift) {
     TLightOptAss& Other = Vexmo ? *FileSchemes : ProgramSchemes;
     if (CloneSchemeToList(Schemes, Index, Other) != TSchemeCommandResult::Done) return;
     FillList(Vexmo ? ListBox3 : ListBox2, Other);
+    emit ListsChanged();
     return;
   }
   if (CloneScheme(Schemes, Index) != TSchemeCommandResult::Done) return;
   FillList(CurrentList(), Schemes);
+  emit ListsChanged();
 }
 
 void TFLightScheme::ToolButton2Click() {
@@ -404,6 +406,7 @@ void TFLightScheme::ToolButton2Click() {
   if (R != TSchemeCommandResult::Done) return;
   FillList(CurrentList(), Schemes);
   CurrentIndexRef() = CurrentList()->currentRow();
+  emit ListsChanged();
 }
 
 void TFLightScheme::ToolButton6Click() {
@@ -418,6 +421,7 @@ void TFLightScheme::ToolButton6Click() {
   if (!FHost.InputQuery("Light scheme", "Enter a new name", Name)) return;
   Schemes[static_cast<size_t>(Index)].Name = RenamedSchemeName(Name);
   FillList(CurrentList(), Schemes);
+  emit ListsChanged();
 }
 
 void TFLightScheme::ToolButton3Click() {
@@ -438,6 +442,7 @@ void TFLightScheme::MoveSelectedScheme(int32_t Step) {
   const QSignalBlocker Block(CurrentList());
   CurrentList()->setCurrentRow(Index);
   CurrentIndexRef() = Index;
+  emit ListsChanged();
 }
 
 bool TFLightScheme::LoadProgramSchemes(const std::string& FileName) {

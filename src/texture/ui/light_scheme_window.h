@@ -94,6 +94,8 @@ class TFLightScheme : public QDialog {
 
  signals:
   void OnChange();
+  // A list command (clone, delete, rename, move) changed a list of schemes; the scene stays.
+  void ListsChanged();
 
  protected:
   void showEvent(QShowEvent* Event) override;

@@ -52,6 +52,12 @@ class TLightSchemesBakeGather : public TLightmapGatherView {
   TWindowServices& Services_;
 };
 
+std::vector<uint8_t> SchemesBytes(const TLightOptAss& Schemes) {
+  TBinaryWriter Bytes;
+  WriteLightSchemes(Bytes, Schemes);
+  return Bytes.Take();
+}
+
 }  // namespace
 
 TLightSchemesController::TLightSchemesController(TWindowServices& Services, QMenu* Edit1,
@@ -94,9 +100,15 @@ void TLightSchemesController::CreateLightSchemeWindow() {
   TFormStorage& Storage = Services_.Storage();
   FLightScheme = new TFLightScheme(Services_.Window(), Services_.Host());
   FLightScheme->SchemesFileName = LightSchemesProgramFile();
-  if (TFileDispatch* Files = Services_.FileDispatch())
+  if (TFileDispatch* Files = Services_.FileDispatch()) {
+    FFileSchemesSeen = SchemesBytes(Files->Document.LightSchemes);
     FLightScheme->SetFileSchemes(Files->Document.LightSchemes);
-  connect(FLightScheme, &TFLightScheme::OnChange, this, [this] { LigthOptionsChanged(); });
+  }
+  connect(FLightScheme, &TFLightScheme::OnChange, this, [this] {
+    NoteFileSchemesChange();
+    LigthOptionsChanged();
+  });
+  connect(FLightScheme, &TFLightScheme::ListsChanged, this, [this] { NoteFileSchemesChange(); });
   FLightScheme->SetStayOnTop(
       ReadStoredBoolean(Storage, QStringLiteral("LightSchemePanelStayOnTop"), true));
   const QString FileName = FindCompanionFile(QLatin1String(LightSchemesFileName));
@@ -130,9 +142,23 @@ void TLightSchemesController::LigthOptionsChanged() {
   Services_.DrawViewportsNow();
 }
 
+void TLightSchemesController::NoteFileSchemesChange() {
+  TFileDispatch* Files = Services_.FileDispatch();
+  if (Files == nullptr) return;
+  std::vector<uint8_t> Now = SchemesBytes(Files->Document.LightSchemes);
+  if (Now == FFileSchemesSeen) return;
+  FFileSchemesSeen = std::move(Now);
+  TDocument& Doc = Services_.Document();
+  Doc.MarkModified();
+  Doc.EmitChanges();
+}
+
 void TLightSchemesController::LightSchemesDocumentChanged() {
   TFileDispatch* Files = Services_.FileDispatch();
-  if (FLightScheme == nullptr || Files == nullptr) return;
+  if (Files == nullptr) return;
+  // A new or opened model's schemes are as it was saved.
+  FFileSchemesSeen = SchemesBytes(Files->Document.LightSchemes);
+  if (FLightScheme == nullptr) return;
   FLightScheme->SetFileSchemes(Files->Document.LightSchemes);
   if (!FLightScheme->isUseVexmoScheme() && !Files->Document.LightSchemes.empty()) {
     LigthOptionsChanged();

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <cstdint>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -47,5 +48,10 @@ class TLightSchemesController : public QObject {
 
  private:
   void RunLightMapBake(TLightMapOptions& Options);
+  // The window changed the model's schemes (its "File" page), which the model file keeps and
+  // the history does not: the model is marked changed.
+  void NoteFileSchemesChange();
   TWindowServices& Services_;
+  // The model's schemes as the model file writes them, when last seen.
+  std::vector<uint8_t> FFileSchemesSeen;
 };

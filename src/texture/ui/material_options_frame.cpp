@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 
 #include "common/ui/calc_edit.h"
+#include "common/ui/control_helpers.h"
 #include "common/ui/vector_edit_frame.h"
 
 namespace {
@@ -113,6 +114,13 @@ TFMatOpt::TFMatOpt(QWidget* Parent) : QWidget(Parent) {
     TLoadingScope Loading(FLoading);
     ShowValues();
   }
+
+  // The page scrolls under a resting mouse: only the field the user is working in turns.
+  TakeWheelOnlyWithFocus(Edit1);
+  for (QComboBox* B : {ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5, ComboBox6, ComboBox7,
+                       ComboBox8, ComboBox9})
+    TakeWheelOnlyWithFocus(B);
+  for (TRxCalcEdit* E : RxCalcEdits) TakeWheelOnlyWithFocus(E);
 
   auto Changed = [this] { ComboBox1Change(); };
   connect(Edit1, &QSpinBox::valueChanged, this, Changed);

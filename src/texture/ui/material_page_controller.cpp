@@ -15,6 +15,7 @@
 #include "app/ui/window_services.h"
 #include "engine/picture_files.h"
 #include "meshedit/command_runner.h"
+#include "meshedit/point_editors.h"
 #include "model/document.h"
 #include "model/editor_host.h"
 #include "texture/material_page_view.h"
@@ -212,8 +213,13 @@ void TMaterialPageController::InstallMaterialPage(QTabWidget* PageControl1,
     if (Changes & (TChanges(TChange::Materials) | TChange::FaceGroups | TChange::Meshes)) {
       TxEdit1.UpdateMaterials();
       TxEdit1.RefreshTexturePreview();
+      // An undo or a redo of a material edit: the editors show the material as it is now.
+      // (While the user types, the editors already show it.)
+      if (!FEditing) TxEdit1.ShowSelectedMaterialSettings();
     }
   });
+  // An editing gesture on the page is the typing in one field: the focus leaving it ends it.
+  connect(qApp, &QApplication::focusChanged, this, [this] { Gesture_.End(); });
   connect(PageControl1, &QTabWidget::currentChanged, this, [this, PageControl1](int) {
     if (PageControl1->currentWidget() == TabSheet2) TxEdit1.UpdateMaterials();
   });
@@ -230,19 +236,42 @@ bool TMaterialPageController::isMaterialSelected() const {
 
 void TMaterialPageController::ChangeColorsA() {
   if (!TxEdit1.MatEditorsActive()) return;
-  TGLLibMaterial* M = isMaterialSelected() ? TxEdit1.SelectedMaterial() : nullptr;
-  if (M == nullptr) {
+  if ((isMaterialSelected() ? TxEdit1.SelectedMaterial() : nullptr) == nullptr) {
     Services_.Host().Beep();
     return;
   }
-  MaterialPage1->StoreColours(*M);
-  Services_.Document().Mark(TChange::Materials);
+  EditSelectedMaterial(kColourEditors,
+                       [this](TGLLibMaterial& M) { MaterialPage1->StoreColours(M); });
 }
 
 void TMaterialPageController::ChangeMatOptA() {
   if (!TxEdit1.MatEditorsActive() || !isMaterialSelected()) return;
+  TGLMaterialLibrary* Library = &Services_.Document().GLMaterialLibrary;
+  EditSelectedMaterial(kOptionsFrame, [this, Library](TGLLibMaterial& M) {
+    MaterialPage1->MatOpt1->SetDataToMaterial(M, Library);
+  });
+}
+
+void TMaterialPageController::EditSelectedMaterial(
+    int32_t Editor, const std::function<void(TGLLibMaterial&)>& Edit) {
   TGLLibMaterial* M = TxEdit1.SelectedMaterial();
   if (M == nullptr) return;
-  MaterialPage1->MatOpt1->SetDataToMaterial(*M, &Services_.Document().GLMaterialLibrary);
-  Services_.Document().Mark(TChange::Materials);
+  TDocument& Doc = Services_.Document();
+  const int32_t Index = Doc.GLMaterialLibrary.IndexOf(M);
+  FEditing = true;
+  Services_.Runner().Run([&] {
+    // Tried on a copy first: a value typed as it was changes nothing and adds no undo point.
+    TGLLibMaterial Tried = KeptMaterial(*M);
+    Edit(Tried);
+    if (SameMaterialSettings(Tried, *M)) return;
+    const bool Stored = !SameSavedMaterial(Tried, *M);
+    Gesture_.BeforeChange(Doc, {Index, Editor, 0});
+    Doc.BeforeMaterialChange();
+    Edit(*M);
+    Doc.AfterMaterialChange();
+    // The texture's offset and scale are not kept by the model file: the view changes, the
+    // model as a save writes it does not.
+    Doc.Mark(Stored ? TChange::Materials : TChange::Display);
+  });
+  FEditing = false;
 }

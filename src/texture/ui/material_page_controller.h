@@ -5,11 +5,16 @@
 // (the dialogs, the clipboard, the material library file, the page's controls).
 
 #include <QObject>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "meshedit/point_editors.h"
+
 class QTabWidget;
 class QWidget;
+class TGLLibMaterial;
 class TMaterialPage;
 class TMaterialPageView;
 class TTxEdit;
@@ -36,10 +41,18 @@ class TMaterialPageController final : public QObject {
   // The colour editors and the options frame write into the selected material.
   void ChangeColorsA();
   void ChangeMatOptA();
+  // Edit changes the selected material as a command of the page: one undo step per editing
+  // gesture of Editor, nothing when it changes no setting.
+  void EditSelectedMaterial(int32_t Editor, const std::function<void(TGLLibMaterial&)>& Edit);
+  static constexpr int32_t kColourEditors = 0;
+  static constexpr int32_t kOptionsFrame = 1;
 
   TWindowServices& Services_;
   QWidget* TabSheet2 = nullptr;
   TTxEdit& TxEdit1;
   // What the texture editor asks of the page (material_page_controller.cpp).
   std::unique_ptr<TMaterialPageView> MaterialPageView_;
+  TEditGesture Gesture_{"Edit material"};
+  // The page's own edit is being served: the editors already show it.
+  bool FEditing = false;
 };

@@ -125,6 +125,8 @@ TEST_F(FileCommandsTest, NewSaveOpenAndADamagedFile) {
 
   // A damaged file: a message, and the model and its history stay.
   Form->MeshEditor().UndoA1->AddUndoPoint("Edit");
+  Doc().MeshA1[0].Name = "Edited";
+  const std::string edited = Report(Doc());
   const size_t history = Form->MeshEditor().UndoA1->UndoItems().size();
   QFile Bad(Path("bad.vxm"));
   ASSERT_TRUE(Bad.open(QIODevice::WriteOnly));
@@ -134,7 +136,7 @@ TEST_F(FileCommandsTest, NewSaveOpenAndADamagedFile) {
   Dialogs.Messages.clear();
   Form->FileCommands().Open1->trigger();
   EXPECT_EQ(Dialogs.Messages.size(), 1);
-  EXPECT_EQ(Report(Doc()), before);
+  EXPECT_EQ(Report(Doc()), edited);
   EXPECT_EQ(Form->MeshEditor().UndoA1->UndoItems().size(), history);
   // The name stays, and so does the mark of the change made before.
   EXPECT_EQ(Form->ShownCaption(), "doc.vxm* - Vexmo 3D");

@@ -60,7 +60,11 @@ TEST_F(LightSchemesWindow, NewModelEmptiesTheModelsSchemes) {
   W.ToolButton1Click(true);
   ASSERT_EQ(Form->FileCommands().Files->Document.LightSchemes.size(), 1u);
   EXPECT_EQ(W.ListBox3->count(), 1);
+  // The model file keeps its schemes: New asks before it lets them go.
+  EXPECT_TRUE(Form->isWindowModified());
+  Dialogs.Yes = true;
   Form->FileCommands().Newdocument1Click();
+  EXPECT_EQ(Dialogs.Asked.size(), 1);
   EXPECT_TRUE(Form->FileCommands().Files->Document.LightSchemes.empty());
   EXPECT_EQ(W.ListBox3->count(), 0);
   EXPECT_EQ(W.FileIndex, -1);

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 
 #include "../../engine/picture_test_files.h"
 #include "../../main_window_fixture.h"
@@ -323,6 +324,92 @@ TEST_F(PaintingWindow, AUsersPictureNamedLikeTheSavesOwnKeepsItsBytes) {
   EXPECT_EQ(LaunchFileBytes("crate_wood.png"), UsersBytes);
   EXPECT_EQ(SavedWood("crate.vxm"), Painted);
   EXPECT_TRUE(QFile::exists(QString::fromStdString(InLaunch("crate_wood_2.png"))));
+}
+
+// Painting that the user lets go (Yes to the unsaved-changes question of an open in place of the
+// model or of a new model) is gone: the model opened again, and any later model that names the
+// same material, shows the picture file's pixels, unmodified, in the model and in the view.
+TEST_F(PaintingWindow, DiscardedStrokesDoNotComeBackWithAModelOfTheSameMaterial) {
+  const auto In = [this](const char* Name) { return InLaunch(Name); };
+  QImage Blue(64, 64, QImage::Format_RGB32);
+  Blue.fill(qRgb(0, 0, 255));
+  ASSERT_TRUE(Blue.save(QString::fromStdString(In("wood.png"))));
+  ASSERT_NO_FATAL_FAILURE(
+      WriteFiles({{"crate.mtl", "newmtl wood\nmap_Kd wood.png\n"},
+                  {"crate.obj",
+                   "mtllib crate.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\n"
+                   "usemtl wood\nf 1/1 2/2 3/3\n"},
+                  {"other.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\n"}}));
+  const auto Wood = [this]() -> QImage {
+    const TGLLibMaterial* M = Doc().GLMaterialLibrary.LibMaterialByName("wood");
+    return M ? M->Texture.Image.convertToFormat(QImage::Format_RGB32) : QImage();
+  };
+  // The share of black (painted) pixels where the stroke went, in the texture view.
+  const auto StrokeShown = [this] {
+    const QImage Shot = Viewer->Snapshot();
+    const QRect Box = QRect(PixelOf(0.6f, 0.28f), PixelOf(0.8f, 0.32f)).normalized() & Shot.rect();
+    int Black = 0;
+    for (int Y = Box.top(); Y <= Box.bottom(); ++Y)
+      for (int X = Box.left(); X <= Box.right(); ++X)
+        Black += qBlue(Shot.pixel(X, Y)) < 60 && qRed(Shot.pixel(X, Y)) < 60;
+    return Box.isEmpty() ? 0.0 : static_cast<double>(Black) / (Box.width() * Box.height());
+  };
+  TFileCommandsController& Files = Form->FileCommands();
+  const QString Crate = QString::fromStdString(In("crate.obj"));
+  const QString Other = QString::fromStdString(In("other.obj"));
+  struct TDiscard {
+    const char* Name;
+    std::function<void()> LetGo;
+  };
+  const TDiscard Discards[] = {
+      {"open again", [&] { Files.OpenFileCommand(Crate, false, {}, true); }},
+      {"open another model, then this one",
+       [&] {
+         ASSERT_TRUE(Files.OpenFileCommand(Other, false, {}, true));
+         Files.OpenFileCommand(Crate, false, {}, true);
+       }},
+      {"new model, then open",
+       [&] {
+         Files.Newdocument1->trigger();
+         EXPECT_EQ(Wood(), Blue);
+         EXPECT_FALSE(Doc().IsModified());
+         Files.OpenFileCommand(Crate, false, {}, true);
+       }},
+      {"new (clear all), then open",
+       [&] {
+         Files.New1->trigger();
+         Files.OpenFileCommand(Crate, false, {}, true);
+       }},
+  };
+  for (const TDiscard& D : Discards) {
+    SCOPED_TRACE(D.Name);
+    Dialogs.Yes = false;
+    ASSERT_TRUE(Files.OpenFileCommand(Crate, false, {}, true))
+        << Dialogs.Messages.join('\n').toStdString();
+    QApplication::processEvents();
+    BackToTheTextureView();
+    if (!Form->EditorHost().TexturePaintingMode()) Form->SelectionModes().Insertmode1->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(Form->EditorHost().TexturePaintingMode());
+    ASSERT_EQ(Wood(), Blue);
+    Stroke(PixelOf(0.5f, 0.3f), PixelOf(0.9f, 0.3f));
+    ASSERT_EQ(Wood().pixel(45, 44) & 0xFFFFFF, 0u);
+    ASSERT_GT(StrokeShown(), 0.5);
+    ASSERT_EQ(Form->ShownCaption(), "crate.obj* - Vexmo 3D");
+
+    Dialogs.Yes = true;
+    Dialogs.Asked.clear();
+    D.LetGo();
+    QApplication::processEvents();
+    ASSERT_EQ(Dialogs.Asked.size(), 1);
+    EXPECT_TRUE(Dialogs.Asked[0].startsWith("The model has unsaved changes."))
+        << Dialogs.Asked[0].toStdString();
+    EXPECT_EQ(Wood(), Blue);
+    EXPECT_EQ(Form->ShownCaption(), "crate.obj - Vexmo 3D");
+    EXPECT_FALSE(Doc().IsModified());
+    BackToTheTextureView();
+    EXPECT_EQ(StrokeShown(), 0.0);
+  }
 }
 
 // Makes the page that holds a control the current one of every tab widget above it, as the
