@@ -94,6 +94,15 @@ std::string NameForMessage(const std::string& FileName) {
   return "'" + FileNameWithoutFolder(FileName) + "'";
 }
 
+// A save ended by E: the writers' own errors as they are, anything else (out of memory, a
+// failed read of a file beside it) with the file's name in front.
+std::string NotSavedText(const std::string& FileName, const std::exception& E) {
+  const std::string Text = ExceptionText(E);
+  return Text.rfind("Error!", 0) == 0
+             ? Text
+             : "Error! The file " + NameForMessage(FileName) + " was not saved. " + Text;
+}
+
 // For the time of a read: the texture files the model names are recorded for its materials (so
 // that a save names them again), and those that gave no picture, missing or damaged alike, are
 // collected and get the placeholder that names them (unless the library's own hook gave a
@@ -703,15 +712,20 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
   // What the save asks comes before anything is written: the material file of an OBJ file.
   ObjMtlFile_.clear();
   ObjMtlMessage_.clear();
-  if (Ext == ".obj" && !ChooseObjMaterialFile(FileName)) return false;
-  // A native save that keeps the file it replaces as a numbered backup: from here on the backup
-  // names the pictures of that file, so that no save of it replaces them.
   BackupFile_.clear();
-  std::error_code NoFile;
-  if (Ext == NativeExt && SaveOptions.MakeBackup &&
-      std::filesystem::is_regular_file(FileName, NoFile)) {
-    BackupFile_ = BracketNumberedFileName(FileName, 3);
-    WrittenFiles->Copied(FileName, BackupFile_);
+  try {
+    if (Ext == ".obj" && !ChooseObjMaterialFile(FileName)) return false;
+    // A native save that keeps the file it replaces as a numbered backup: from here on the
+    // backup names the pictures of that file, so that no save of it replaces them.
+    std::error_code NoFile;
+    if (Ext == NativeExt && SaveOptions.MakeBackup &&
+        std::filesystem::is_regular_file(FileName, NoFile)) {
+      BackupFile_ = BracketNumberedFileName(FileName, 3);
+      WrittenFiles->Copied(FileName, BackupFile_);
+    }
+  } catch (const std::exception& E) {
+    Fail(NotSavedText(FileName, E));
+    return false;
   }
   // The texture names the file gets: each picture found from the new file's folder, pictures
   // without a file, changed since or whose file has gone written beside it. The table takes
@@ -836,11 +850,7 @@ bool TFileDispatch::WriteModelFile(const std::string& FileName, const std::strin
       // A cancelled question ends the save with nothing written and nothing named.
       if (!WriteExchange(FileName, Ext)) return false;
     } catch (const std::exception& E) {
-      // The writers' own errors get the file's name in front.
-      const std::string Text = ExceptionText(E);
-      Fail(Text.rfind("Error!", 0) == 0
-               ? Text
-               : "Error! The file " + NameForMessage(FileName) + " was not saved. " + Text);
+      Fail(NotSavedText(FileName, E));
       return false;
     }
   }
