@@ -248,7 +248,7 @@ const TEditCase EditCases[] = {
        F.Form->MeshEditor().ListView1Click2();
        F.TypeInto(F.Form->findChild<TAFVEdit*>(QStringLiteral("AFVEdit4"))->Edits[0],
                   QStringLiteral("2.5"));
-       ASSERT_EQ(F.Doc().MeshA1[0].Points[2].X, 2.5f);
+       ASSERT_EQ(float{F.Doc().MeshA1[0].Points[2].X}, 2.5f);
      },
      true, true},
     {"TexturePointTyped",
@@ -261,7 +261,7 @@ const TEditCase EditCases[] = {
        F.Form->MeshEditor().ListView3SetItemIndex();
        F.TypeInto(F.Form->findChild<TFFloatEdit*>(QStringLiteral("FFloatEdit1"))->EditF1,
                   QStringLiteral("0.75"));
-       ASSERT_EQ(F.Doc().MeshA1[0].Textr1[0][1].U, 0.75f);
+       ASSERT_EQ(float{F.Doc().MeshA1[0].Textr1[0][1].U}, 0.75f);
      },
      true, true},
     // ---- The material page.
