@@ -466,8 +466,7 @@ void SaveBytesSafely(const std::string& fileName, const uint8_t* data, int64_t s
   file.Commit();
 }
 
-void CopyFileSafely(const std::string& source, const std::string& target,
-                    const std::function<void(const std::string& temp)>& beforeRename) {
+void CopyFileSafely(const std::string& source, const std::string& target) {
   QFile in(LocalFileName(source));
   if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
     throw EFileError("Cannot open file \"" + source + "\". " + ErrorText(in));
@@ -481,5 +480,5 @@ void CopyFileSafely(const std::string& source, const std::string& target,
     if (n == 0) break;
     out.Write(block.data(), n);
   }
-  out.Commit(beforeRename);
+  out.Commit();
 }

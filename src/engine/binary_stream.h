@@ -290,9 +290,7 @@ void SaveFileSafely(const std::string& fileName, const std::function<void(QIODev
 // The same for bytes at hand.
 void SaveBytesSafely(const std::string& fileName, const uint8_t* data, int64_t size);
 // Copies the file source to target through a TSafeSaveFile; target takes source's permissions.
-// beforeRename as for TSafeSaveFile::Commit.
-void CopyFileSafely(const std::string& source, const std::string& target,
-                    const std::function<void(const std::string& temp)>& beforeRename = {});
+void CopyFileSafely(const std::string& source, const std::string& target);
 // Writes size bytes to out (the device SaveFileSafely hands over) until all are taken; throws
 // EFileError naming the file and the system's reason (a full disk, a size limit) otherwise.
 void WriteAllBytes(QIODevice& out, const void* data, int64_t size);
