@@ -163,8 +163,8 @@ TEST(PrimitiveCut, ATriangleIsCutByEveryBladeThatCrossesIt) {
 // edges in turn. Splitting the triangles beside each cut point piece by piece split such
 // slivers into slivers without end, taking memory until none was left. Each triangle is now
 // split once through all the points on its edges, and the slivers go: the cut ends at once
-// with a few pieces, the triangle's area stays (the pair test's pieces of such slivers overlap
-// by a little) and no edge has more than two triangles.
+// with a few pieces, the triangle's area stays (no pieces of such slivers overlap) and no edge
+// has more than two triangles.
 TEST(PrimitiveCut, ACutThroughSliversEnds) {
   const TAffineVector A{1.29750997e-05f, 3.82108998f, 46.3112984f},
       B{1.44479001f, 3.43395996f, 46.3112984f}, C{1.44477999f, 3.43396997f, 21.3038006f};
