@@ -205,8 +205,7 @@ std::unordered_map<uint64_t, int32_t> SeamCopies(
           if (It->N == A || It->N == B || !Close(A, It->A) || !Close(B, It->B)) continue;
           const TAffineVector Q = At(It->N);
           const double Along = SegmentParameter(At(A), At(B), Q);
-          const int32_t N =
-              NewCutPoint(Mesh, Along < 0.5 ? A : B, Q, {{A, B, -1}, {1 - Along, Along, 0}});
+          const int32_t N = NewEdgePoint(Mesh, A, B, Q, Along);
           if (N < 0) break;
           Mesh.Points[static_cast<size_t>(N)].Selected =
               Mesh.Points[static_cast<size_t>(It->N)].Selected;
@@ -254,6 +253,17 @@ int32_t NewCutPoint(TMeshA& Mesh, int32_t Source, const TAffineVector& Q,
       if (VectorIsFinite(P)) Frame[static_cast<size_t>(N)] = P;
     }
   return N;
+}
+
+int32_t NewEdgePoint(TMeshA& Mesh, int32_t A, int32_t B, const TAffineVector& Q, double Along) {
+  if (!ValidPoint(Mesh, A) || !ValidPoint(Mesh, B)) return -1;
+  const TAffineVector PA = Mesh.Points[static_cast<size_t>(A)].Position();
+  const TAffineVector PB = Mesh.Points[static_cast<size_t>(B)].Position();
+  // By distance, not by Along, so that the triangles on both sides of the edge, which see its
+  // ends in the other order, choose alike.
+  const double DA = SquaredDistance(Q, PA), DB = SquaredDistance(Q, PB);
+  const bool TakeA = DA < DB || (DA == DB && PB < PA);
+  return NewCutPoint(Mesh, TakeA ? A : B, Q, {{A, B, -1}, {1 - Along, Along, 0}});
 }
 
 void CutTexturePoints(TMeshA& Mesh, const TTrigA& T, const TCornerWeights& W,

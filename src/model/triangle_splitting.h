@@ -42,6 +42,13 @@ std::array<TAffineVector, 3> CornerPositions(const TMeshA& Mesh, const TTrigA& T
 // copied one. -1 when refused.
 int32_t NewCutPoint(TMeshA& Mesh, int32_t Source, const TAffineVector& Q, const TSplitPlace& Place);
 
+// A new point at Q on the edge between points A and B, Along it (0 at A, 1 at B), placed in
+// every animation frame at that place along the edge: a copy of the nearer end, so that it
+// moves with that end's bone and bone weights, never with a third corner's, whichever triangle
+// beside the edge makes it. At the middle the end at the greater place wins, so that the copies
+// made along a seam (other points at the same places) agree. -1 when refused.
+int32_t NewEdgePoint(TMeshA& Mesh, int32_t A, int32_t B, const TAffineVector& Q, double Along);
+
 // The texture point of each layer at corner weights W of T, found or added; -1 for a layer
 // whose three indices in T are not all valid.
 void CutTexturePoints(TMeshA& Mesh, const TTrigA& T, const TCornerWeights& W,

@@ -447,17 +447,12 @@ class TCutRun {
 
   // The point of edge point n on the edge between points A and B: made once for that edge and
   // shared by every triangle on it (other points at the same places, across a seam, get a copy
-  // of their own). Made for a cut of triangle Corners (not null), it takes the bone of the
-  // corner nearest to it, else that of the nearer end.
-  int32_t EdgeVertex(int32_t A, int32_t B, int32_t n, const std::array<int32_t, 3>* Corners) {
+  // of their own); it moves with the nearer end of the edge, as its copies do.
+  int32_t EdgeVertex(int32_t A, int32_t B, int32_t n) {
     const auto [It, New] = FEdgeVertices.try_emplace({EdgeKey(A, B), n}, -1);
     if (!New) return It->second;
     const TAffineVector Q = EdgePlace(n);
-    const double u = Along(Position(A), Position(B), Q);
-    const int32_t Source = Corners
-                               ? (*Corners)[static_cast<size_t>(NearestCorner(FMesh, *Corners, Q))]
-                               : (u < 0.5 ? A : B);
-    const int32_t N = NewCutPoint(FMesh, Source, Q, {{A, B, -1}, {1 - u, u, 0}});
+    const int32_t N = NewEdgePoint(FMesh, A, B, Q, Along(Position(A), Position(B), Q));
     FMesh.Points[static_cast<size_t>(N)].Selected = 0;
     It->second = N;
     return N;
@@ -492,7 +487,7 @@ class TCutRun {
       TCornerWeights W{0, 0, 0};
       if (i < C.FirstInside) {
         const auto a = static_cast<size_t>(C.EdgeOf[i]), b = (a + 1) % 3;
-        Point[i] = EdgeVertex(I[a], I[b], C.EdgePoint[i], &I);
+        Point[i] = EdgeVertex(I[a], I[b], C.EdgePoint[i]);
         const double u = Along(P[a], P[b], Position(Point[i]));
         W[a] = 1 - u;
         W[b] = u;
@@ -570,7 +565,7 @@ class TCutRun {
         for (size_t k = 0; k < 3; ++k) {
           const int32_t A = I[k], B = I[(k + 1) % 3];
           for (const int32_t n : EdgePointsFrom(P[k], P[(k + 1) % 3], true)) {
-            OnEdges[k].push_back(EdgeVertex(A, B, n, nullptr));
+            OnEdges[k].push_back(EdgeVertex(A, B, n));
             Any = true;
           }
         }

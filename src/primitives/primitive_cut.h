@@ -55,8 +55,10 @@ struct TPrimCutResult {
 // copy of it: "don't cut" keeps a closed surface closed. A piece lies behind the primitive's
 // surface ("cut in" removes it) or in front of it ("cut out" removes it) as the crossings along
 // its border say; where they disagree, or a crossing ends inside the triangle with nothing
-// else around, the pieces there stay in every mode. Once the face group has grown by more than
-// the growth limit, no further triangle is cut.
+// else around, the pieces there stay in every mode. A new point on an edge takes the bone and
+// bone weights of the nearer end of that edge (NewEdgePoint), one inside a triangle those of
+// the corner NearestCornerBone names. Once the face group has grown by more than the growth
+// limit, no further triangle is cut.
 TPrimCutResult CutFaceGroupWithPrimitive(TMeshA& Mesh, int32_t Face, const TMeshA& Cutter,
                                          const TPrimCutSettings& Settings, TEditorHost& Host,
                                          TUndoA* Undo);

@@ -19,10 +19,12 @@
 #include "../fake_host.h"
 #include "../model/mesh_fixtures.h"
 #include "../model/mesh_invariants.h"
+#include "common/geometry_3d.h"
 #include "engine/vector_geometry.h"
 #include "meshedit/command_runner.h"
 #include "meshedit/mesh_edit.h"
 #include "model/document.h"
+#include "model/mesh_intersection.h"
 #include "model/triangle_subdivision.h"
 #include "model/undo_history.h"
 #include "primitive_command_fixture.h"
@@ -161,8 +163,8 @@ TEST(PrimitiveCut, ATriangleIsCutByEveryBladeThatCrossesIt) {
 // edges in turn. Splitting the triangles beside each cut point piece by piece split such
 // slivers into slivers without end, taking memory until none was left. Each triangle is now
 // split once through all the points on its edges, and the slivers go: the cut ends at once
-// with a few pieces, the triangle's area stays (the pair test's pieces of such slivers overlap
-// by a little) and no edge has more than two triangles.
+// with a few pieces, the triangle's area stays (no pieces of such slivers overlap) and no edge
+// has more than two triangles.
 TEST(PrimitiveCut, ACutThroughSliversEnds) {
   const TAffineVector A{1.29750997e-05f, 3.82108998f, 46.3112984f},
       B{1.44479001f, 3.43395996f, 46.3112984f}, C{1.44477999f, 3.43396997f, 21.3038006f};
@@ -315,6 +317,124 @@ TEST(PrimitiveCut, NewPointsTakeTexturesFramesAndTheNearestBone) {
         EXPECT_EQ(int32_t{t.TexInd[1][k]}, 0);
       }
     }
+}
+
+// Two triangles on the edge A (0, 0) - B (10, 0), their third corners C (3, 1) and D (3, -1)
+// nearer to the cut than either end of that edge, every point with a bone (and, with weight
+// lists, weights) of its own. A blade crosses both near (4.9) or at (5) the middle of the edge,
+// a second one ends inside the lower triangle. A new point on an edge moves with the nearer end
+// of that edge (at the middle, with one of them), never with the third corner, so the edge
+// bends alike on both sides; one inside a triangle moves with its nearest corner. With a seam
+// the lower triangle has points of its own at the places of A and B, and its copy of the
+// edge's new point agrees with the upper one's.
+TEST(PrimitiveCut, NewPointsMoveWithTheNearerEndOfTheirEdge) {
+  struct TCase {
+    float BladeX;
+    bool Seam, Weights;
+  };
+  std::vector<TCase> Cases;
+  for (const float X : {4.9f, 5.f})
+    for (const bool Seam : {false, true})
+      for (const bool Weights : {false, true}) Cases.push_back({X, Seam, Weights});
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.BladeX << (c.Seam ? " seam" : "") << (c.Weights ? " weights" : ""));
+    TMeshA Mesh = OneTriangle({0, 0, 0}, {10, 0, 0}, {3, 1, 0});
+    AddTriangle(Mesh, {10, 0, 0}, {0, 0, 0}, {3, -1, 0});
+    if (!c.Seam) {
+      // Share A and B: the lower triangle is (B, A, D).
+      Mesh.Points.erase(Mesh.Points.begin() + 3, Mesh.Points.begin() + 5);
+      TTrigA& Lower = Mesh.FaceG[0].FgTrig[1];
+      Lower.P0 = 1;
+      Lower.P1 = 0;
+      Lower.P2 = 3;
+    }
+    const size_t Old = Mesh.Points.size();
+    // A seam's copies carry what their originals carry.
+    const auto Original = [&](size_t p) -> int {
+      if (!c.Seam || p < 3) return static_cast<int>(p);
+      return p == 3 ? 1 : p == 4 ? 0 : 3;
+    };
+    for (size_t p = 0; p < Old; ++p) Mesh.Points[p].Bone = static_cast<int16_t>(1 + Original(p));
+    if (c.Weights) {
+      Mesh.BoneWeights.assign(2, TVertexBoneWeightAs(Old));
+      for (size_t p = 0; p < Old; ++p) {
+        const int o = Original(p);
+        Mesh.BoneWeights[0][p] = {10 + o, 0.6f + 0.05f * static_cast<float>(o)};
+        Mesh.BoneWeights[1][p] = {20 + o, 0.4f - 0.05f * static_cast<float>(o)};
+      }
+    }
+    const std::array<TTrigA, 2> Before{Mesh.FaceG[0].FgTrig[0], Mesh.FaceG[0].FgTrig[1]};
+    TMeshA Cutter = OneTriangle({c.BladeX, -10, -5}, {c.BladeX, 10, -5}, {c.BladeX, 0, 5});
+    AddTriangle(Cutter, {6, -10, -1}, {6, -10, 1}, {6, 0.6f, 0.1f});
+    TFakeHost Host;
+    TPrimCutSettings S;
+    S.Mode = TPrimCutMode::DontCut;
+    ASSERT_TRUE(CutFaceGroupWithPrimitive(Mesh, 0, Cutter, S, Host, nullptr).Cut);
+    ASSERT_EQ(Mesh.BoneWeights.size(), c.Weights ? 2u : 0u);
+
+    // What a point moves with: its bone and its weights.
+    const auto Skin = [&](size_t p) {
+      std::vector<std::pair<int32_t, float>> R{{int32_t{Mesh.Points[p].Bone}, 0.f}};
+      for (const TVertexBoneWeightAs& L : Mesh.BoneWeights)
+        R.emplace_back(L[p].BoneID, L[p].Weight);
+      return R;
+    };
+    int OnSharedEdge = 0, Inside = 0;
+    std::map<std::array<float, 3>, std::vector<size_t>> ByPlace;
+    for (size_t n = Old; n < Mesh.Points.size(); ++n) {
+      const TAffineVector Q = At(Mesh, static_cast<int32_t>(n));
+      ByPlace[{Q[0], Q[1], Q[2]}].push_back(n);
+      bool OnEdge = false;
+      const TTrigA* Holder = nullptr;
+      for (const TTrigA& t : Before) {
+        const std::array<TAffineVector, 3> P{At(Mesh, t.P0), At(Mesh, t.P1), At(Mesh, t.P2)};
+        for (int k = 0; k < 3; ++k) {
+          const int32_t a = t.Corner(k), b = t.Corner((k + 1) % 3);
+          if (DistanceToSegment(Q, At(Mesh, a), At(Mesh, b)) > 1e-5f) continue;
+          OnEdge = true;
+          OnSharedEdge += At(Mesh, a)[1] == 0 && At(Mesh, b)[1] == 0;
+          const double da = VectorDistance(Q, At(Mesh, a)), db = VectorDistance(Q, At(Mesh, b));
+          const auto Nearer = static_cast<size_t>(da < db ? a : b);
+          if (std::fabs(da - db) > 1e-4) {
+            EXPECT_EQ(Skin(n), Skin(Nearer)) << "point " << n << " on edge " << a << "-" << b;
+          } else {
+            EXPECT_TRUE(Skin(n) == Skin(static_cast<size_t>(a)) ||
+                        Skin(n) == Skin(static_cast<size_t>(b)))
+                << "point " << n << " at the middle of edge " << a << "-" << b;
+          }
+        }
+        if (PointInTriangle(Q, P[0], P[1], P[2])) Holder = &t;
+      }
+      if (!OnEdge) {
+        ASSERT_NE(Holder, nullptr) << n;
+        ++Inside;
+        const int16_t Bone = NearestCornerBone(Mesh, Holder->P0, Holder->P1, Holder->P2, Q);
+        EXPECT_EQ(int16_t{Mesh.Points[n].Bone}, Bone) << "point " << n << " inside";
+      }
+    }
+    EXPECT_GE(OnSharedEdge, 1);
+    EXPECT_EQ(Inside, 1);
+    // Every point at one place (the shared edge's new point, and its copy across a seam)
+    // moves alike, and the pieces on both sides of the edge meet there.
+    bool SharedPlaceSeen = false;
+    for (const auto& [Place, Points] : ByPlace) {
+      for (const size_t n : Points) EXPECT_EQ(Skin(n), Skin(Points[0]));
+      if (Place[1] != 0) continue;
+      SharedPlaceSeen = true;
+      EXPECT_EQ(Points.size(), c.Seam ? 2u : 1u);
+      bool Above = false, Below = false;
+      for (const TTrigA& t : Mesh.FaceG[0].FgTrig)
+        for (int k = 0; k < 3; ++k)
+          if (std::find(Points.begin(), Points.end(), static_cast<size_t>(t.Corner(k))) !=
+              Points.end()) {
+            Above = Above || Centroid(Mesh, t)[1] > 0;
+            Below = Below || Centroid(Mesh, t)[1] < 0;
+          }
+      EXPECT_TRUE(Above && Below);
+    }
+    EXPECT_TRUE(SharedPlaceSeen);
+  }
 }
 
 TEST(PrimitiveCut, RoundedCrossingsStillMatchTheirPoints) {
