@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -76,6 +79,25 @@ inline void ExpectShown(const QWidget* W) {
   ASSERT_NE(W, nullptr);
   ASSERT_TRUE(W->isVisible()) << W->objectName().toStdString();
   ASSERT_FALSE(W->geometry().isEmpty()) << W->objectName().toStdString();
+}
+
+// Clicks the check box of a list's row as the user does, after checking that the user sees it
+// in the window.
+inline void ClickRowCheckBox(QAbstractItemView* View, int Row) {
+  ASSERT_NO_FATAL_FAILURE(ExpectShown(View));
+  const QModelIndex Index = View->model()->index(Row, 0);
+  ASSERT_TRUE(Index.isValid()) << Row;
+  View->scrollTo(Index);
+  QStyleOptionViewItem Option;
+  Option.initFrom(View);
+  Option.rect = View->visualRect(Index);
+  Option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+  const QRect Box =
+      View->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &Option, View);
+  ASSERT_TRUE(View->viewport()->rect().contains(Box)) << View->objectName().toStdString();
+  QWidget* Window = View->window();
+  ASSERT_TRUE(Window->rect().contains(View->viewport()->mapTo(Window, Box.center())));
+  QTest::mouseClick(View->viewport(), Qt::LeftButton, {}, Box.center());
 }
 
 // The captions of the main page's and the animation page's visible tabs, each followed by a

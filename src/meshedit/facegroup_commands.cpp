@@ -372,13 +372,21 @@ void TMsEdit::ClickOnGroups() {
   }
 }
 
-void TMsEdit::GroupsListClickCheck() {
-  if (!Guard(true, true)) return;
-  if (Lists && Lists->FaceGroups.Count() != Count(CurMesh().FaceG)) {
+void TMsEdit::GroupsListClickCheck(int32_t Row, bool Visible) {
+  // The clicked row names the group: no group needs to be current.
+  if (!Guard(true, false)) return;
+  TMeshA& Mesh = CurMesh();
+  if (Lists && Lists->FaceGroups.Count() != Count(Mesh.FaceG)) {
     Lists->FaceGroups.Refresh();
     Beep();
   }
-  // The list writes each check mark into the group's visible flag as it changes.
+  if (Row < 0 || Row >= Count(Mesh.FaceG)) return;
+  TFaceA& Group = Mesh.FaceG[static_cast<size_t>(Row)];
+  // The native file keeps the flag: a change of it is an edit of the model.
+  if (Group.Visible == Visible) return;
+  AddUndoPoint(Visible ? "Show group" : "Hide group");
+  Group.Visible = Visible;
+  Mark(TChange::FaceGroups);
   RequestRebuild(true, true);
 }
 

@@ -114,13 +114,19 @@ void TMsEdit::MeshesListClick() {
   RequestRebuild(false, true);
 }
 
-void TMsEdit::MeshesListClickCheck() {
-  // The list writes the check marks into the visible flags itself.
+void TMsEdit::MeshesListClickCheck(int32_t Row, bool Visible) {
   if (!TestEnter(true, false)) return;
   if (Lists && Lists->Meshes.Count() != static_cast<int32_t>(FModel.MeshA1.size())) {
     Beep();
     UpdateMeshes(false);
   }
+  if (!ValidMesh(Row)) return;
+  TMeshA& Mesh = FModel.MeshA1[static_cast<size_t>(Row)];
+  // The native file keeps the flag: a change of it is an edit of the model.
+  if (Mesh.Visible == Visible) return;
+  AddUndoPoint(Visible ? "Show mesh" : "Hide mesh");
+  Mesh.Visible = Visible;
+  Mark(TChange::Meshes);
   RequestRebuild(true, true);
 }
 

@@ -126,7 +126,9 @@ class TMsEdit {
   void UpdateMeshesAndRebuild();
   void ClickOnMesh();
   void MeshesListClick();
-  void MeshesListClickCheck();
+  // The user set (Visible) or cleared the check mark of mesh Row: one undo step when the mesh's
+  // visible flag changes, nothing when it already is so.
+  void MeshesListClickCheck(int32_t Row, bool Visible);
   // Direction 0: points display to mesh; 1: mesh to points display.
   void SyncronizeMesh(int32_t Index, int32_t Direction);
   void SyncronizePointsToMesh(int32_t Index) { SyncronizeMesh(Index, 0); }
@@ -175,7 +177,8 @@ class TMsEdit {
   int32_t RenameGroup(int32_t Index);
   void ChangeGroupMaterials();
   void ClickOnGroups();
-  void GroupsListClickCheck();
+  // The same for face group Row of the current mesh.
+  void GroupsListClickCheck(int32_t Row, bool Visible);
   void GroupsListMouseDown(bool MiddleOnly, int32_t Row);
 
   void UpdatePointsList();

@@ -352,23 +352,14 @@ QVariant TModelListModel::data(const QModelIndex& Index, int Role) const {
 
 bool TModelListModel::setData(const QModelIndex& Index, const QVariant& Value, int Role) {
   if (Role != Qt::CheckStateRole || !Index.isValid() || Index.row() >= FRows) return false;
-  const size_t r = static_cast<size_t>(Index.row());
-  const bool Visible = Value.toInt() == Qt::Checked;
-  if (FKind == TModelListKind::Meshes) {
-    if (r >= FModel.MeshA1.size()) return false;
-    FModel.MeshA1[r].Visible = Visible;
-  } else if (FKind == TModelListKind::FaceGroups) {
-    const int32_t m = FModel.MeshCur;
-    if (m < 0 || static_cast<size_t>(m) >= FModel.MeshA1.size()) return false;
-    TMeshA& Mesh = FModel.MeshA1[static_cast<size_t>(m)];
-    if (r >= Mesh.FaceG.size()) return false;
-    Mesh.FaceG[r].Visible = Visible;
-  } else {
-    return false;
-  }
+  if (FKind != TModelListKind::Meshes && FKind != TModelListKind::FaceGroups) return false;
+  const bool Checked = Value.toInt() == Qt::Checked;
+  emit CheckClicked(Index.row(), Checked);
+  // The row shows the visible flag as the command left it (a refused click keeps the old mark);
+  // a command that rebuilt the list has repainted it already.
+  if (Index.row() >= FRows) return false;
   emit dataChanged(Index, Index, {Qt::CheckStateRole});
-  emit CheckChanged(Index.row());
-  return true;
+  return data(Index, Qt::CheckStateRole).toInt() == Value.toInt();
 }
 
 Qt::ItemFlags TModelListModel::flags(const QModelIndex& Index) const {

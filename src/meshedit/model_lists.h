@@ -92,9 +92,10 @@ class TModelListModel : public QAbstractListModel {
   QString Hint;
 
  signals:
-  // A check mark changed by the user (meshes and face groups lists); the visible flag is
-  // already written.
-  void CheckChanged(int32_t Row);
+  // The user set or cleared the check mark of a row (meshes and face-groups lists). The list
+  // writes nothing: a command decides whether the visible flag follows, and the row then shows
+  // the flag as the model holds it.
+  void CheckClicked(int32_t Row, bool Checked);
   // Rows the user selected and deselected in a view (lists whose selection is the records').
   void RowsPicked(const TRowRuns& Selected, const TRowRuns& Deselected);
 

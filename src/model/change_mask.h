@@ -17,7 +17,7 @@ enum class TChange : uint32_t {
   Points = 1u << 0,         // positions, colours or bone weights of points
   Triangles = 1u << 1,      // triangles of face groups (corners, order, count)
   TexturePoints = 1u << 2,  // texture coordinates of the current layer
-  FaceGroups = 1u << 3,     // face groups (names, order, count, materials)
+  FaceGroups = 1u << 3,     // face groups (names, order, count, materials, visibility)
   Meshes = 1u << 4,         // the mesh list (names, order, count, types, visibility)
   Selection = 1u << 5,      // the records' Selected bytes, the current mesh or face group
   Materials = 1u << 6,

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "meshedit/command_runner.h"
 #include "model/face_group_names.h"
 #include "pt_test_meshes.h"
 
@@ -116,7 +117,8 @@ TEST_P(FaceGroupCopy, AppendsUsedPointsAndKeepsTheDestination) {
   EXPECT_EQ(FindFaceGroupByName(D, Second.Name), static_cast<int32_t>(Before.FaceG.size() + 1));
   const TTrigA s = Src.FaceG[0].FgTrig[1], t = Second.FgTrig[1];
   EXPECT_EQ(+t.P0, static_cast<int32_t>(B + Used) + +s.P0);
-  EXPECT_EQ(+t.TexInd[0][2], static_cast<int32_t>(Before.Textr1[0].size() + Used) + +s.TexInd[0][2]);
+  EXPECT_EQ(+t.TexInd[0][2],
+            static_cast<int32_t>(Before.Textr1[0].size() + Used) + +s.TexInd[0][2]);
   EXPECT_EQ(+t.SmoothGroups, +s.SmoothGroups);
   // Weights follow the source's own, or its points' bones; lists the source lacks weigh 0.
   if (!D.BoneWeights.empty()) {
@@ -245,12 +247,83 @@ TEST_F(FaceGroupCommands, ListReactions) {
   EXPECT_EQ(Lists.FaceGroups.Hint.toStdString(), "Left - Mat");
   EXPECT_EQ(Lists.Triangles.Count(), 4);
   Doc.EmitChanges();
-  Ed.GroupsListClickCheck();
+  Ed.GroupsListClickCheck(2, false);
   EXPECT_TRUE(Doc.Pending().testFlag(TChange::RebuildCurrent));
+  EXPECT_TRUE(Doc.Pending().testFlag(TChange::RebuildPassive));
   // A middle click flies to the group's centre keeping the view direction.
   Ed.GroupsListMouseDown(true, 1);
   EXPECT_EQ(FlightTarget, (TAffineVector{3, 0.5f, 0}));
   EXPECT_EQ(FlightCamera, (TAffineVector{3, 0.5f, 10}));
+}
+
+// A check mark of the mesh list or the face-groups list hides or shows what it stands for: the
+// native file keeps the flag, so each change is an undo step and makes the model modified.
+struct TVisibilityCase {
+  const char* Name;
+  void (TMsEdit::*Click)(int32_t Row, bool Visible);
+  bool& (*Flag)(TDocument& Doc);
+  const char* HideCaption;
+  const char* ShowCaption;
+};
+
+const TVisibilityCase VisibilityCases[] = {
+    {"Mesh", &TMsEdit::MeshesListClickCheck,
+     [](TDocument& D) -> bool& { return D.MeshA1[1].Visible; }, "Hide mesh", "Show mesh"},
+    {"FaceGroup", &TMsEdit::GroupsListClickCheck,
+     [](TDocument& D) -> bool& { return D.MeshA1[0].FaceG[1].Visible; }, "Hide group",
+     "Show group"},
+};
+
+TEST_F(FaceGroupCommands, CheckMarksAreUndoableChangesOfTheModel) {
+  TCommandRunner Runner{Doc, Host};
+  for (const TVisibilityCase& Case : VisibilityCases) {
+    SCOPED_TRACE(Case.Name);
+    Load({pt::Strip(), pt::Quad("Other")});
+    Undo.ClearUndoHistory();
+    Doc.SetClean();
+    const auto Click = [&](bool Visible) { Runner.Run([&] { (Ed.*Case.Click)(1, Visible); }); };
+    ASSERT_TRUE(Case.Flag(Doc));
+
+    Click(false);
+    EXPECT_FALSE(Case.Flag(Doc));
+    EXPECT_TRUE(Doc.IsModified());
+    EXPECT_EQ(UndoPoints(), 1u);
+    EXPECT_EQ(LastCaption(), Case.HideCaption);
+    // The same state again is no change.
+    Click(false);
+    EXPECT_EQ(UndoPoints(), 1u);
+    // Back again: a step of its own.
+    Click(true);
+    EXPECT_TRUE(Case.Flag(Doc));
+    EXPECT_EQ(UndoPoints(), 2u);
+    EXPECT_EQ(LastCaption(), Case.ShowCaption);
+
+    ASSERT_TRUE(Undo.UndoStep());
+    EXPECT_FALSE(Case.Flag(Doc));
+    ASSERT_TRUE(Undo.UndoStep());
+    EXPECT_TRUE(Case.Flag(Doc));
+    Doc.EmitChanges();
+    EXPECT_FALSE(Doc.IsModified());
+    ASSERT_TRUE(Undo.RedoStep());
+    EXPECT_FALSE(Case.Flag(Doc));
+    Doc.EmitChanges();
+    EXPECT_TRUE(Doc.IsModified());
+  }
+  // The clicked row names the face group, current or not; without a current mesh nothing
+  // changes.
+  Load({pt::Strip(), pt::Quad("Other")});
+  Undo.ClearUndoHistory();
+  Lists.FaceGroups.SetItemIndex(-1);
+  Runner.Run([&] { Ed.GroupsListClickCheck(1, false); });
+  EXPECT_FALSE(Cur().FaceG[1].Visible);
+  for (const TVisibilityCase& Case : VisibilityCases) {
+    Load({pt::Strip(), pt::Quad("Other")});
+    Undo.ClearUndoHistory();
+    Lists.Meshes.SetItemIndex(-1);
+    Runner.Run([&] { (Ed.*Case.Click)(1, false); });
+    EXPECT_TRUE(Case.Flag(Doc)) << Case.Name;
+    EXPECT_EQ(UndoPoints(), 0u) << Case.Name;
+  }
 }
 
 // Every command with no current mesh, or no current face group, changes nothing.

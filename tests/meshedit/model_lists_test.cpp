@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QBrush>
+#include <utility>
+#include <vector>
 
 #include "../model/mesh_fixtures.h"
 #include "model/document.h"
@@ -60,18 +62,38 @@ TEST_F(ModelListsTest, RowsAreReadFromTheModel) {
 }
 
 TEST_F(ModelListsTest, CheckMarksAreTheVisibleFlags) {
-  int32_t Changed = -1;
-  QObject::connect(&Lists.Meshes, &TModelListModel::CheckChanged,
-                   [&](int32_t Row) { Changed = Row; });
+  // A click on a check mark is handed on; the list itself writes nothing, and the row shows
+  // the flag as the model then holds it.
+  std::vector<std::pair<int32_t, bool>> Clicked;
+  bool Follow = false;
+  for (TModelListModel* List : {&Lists.Meshes, &Lists.FaceGroups})
+    QObject::connect(List, &TModelListModel::CheckClicked, [&, List](int32_t Row, bool Checked) {
+      Clicked.emplace_back(Row, Checked);
+      if (!Follow) return;
+      if (List == &Lists.Meshes)
+        Doc.MeshA1[static_cast<size_t>(Row)].Visible = Checked;
+      else
+        Doc.MeshA1[0].FaceG[static_cast<size_t>(Row)].Visible = Checked;
+    });
+  int Repaints = 0;
+  QObject::connect(&Lists.Meshes, &QAbstractItemModel::dataChanged, [&] { ++Repaints; });
   const QModelIndex Row0 = Lists.Meshes.index(0);
   EXPECT_EQ(Lists.Meshes.data(Row0, Qt::CheckStateRole).toInt(), Qt::Checked);
+  EXPECT_FALSE(Lists.Meshes.setData(Row0, Qt::Unchecked, Qt::CheckStateRole));
+  EXPECT_TRUE(Doc.MeshA1[0].Visible);
+  EXPECT_EQ(Lists.Meshes.data(Row0, Qt::CheckStateRole).toInt(), Qt::Checked);
+  EXPECT_EQ(Repaints, 1);
+  Follow = true;
   EXPECT_TRUE(Lists.Meshes.setData(Row0, Qt::Unchecked, Qt::CheckStateRole));
-  EXPECT_FALSE(Doc.MeshA1[0].Visible);
-  EXPECT_EQ(Changed, 0);
+  EXPECT_EQ(Lists.Meshes.data(Row0, Qt::CheckStateRole).toInt(), Qt::Unchecked);
   EXPECT_TRUE(
       Lists.FaceGroups.setData(Lists.FaceGroups.index(0), Qt::Unchecked, Qt::CheckStateRole));
   EXPECT_FALSE(Doc.MeshA1[0].FaceG[0].Visible);
+  const std::vector<std::pair<int32_t, bool>> Expected{{0, false}, {0, false}, {0, false}};
+  EXPECT_EQ(Clicked, Expected);
   EXPECT_FALSE(Lists.Points.flags(Lists.Points.index(0)) & Qt::ItemIsUserCheckable);
+  EXPECT_FALSE(Lists.Points.setData(Lists.Points.index(0), Qt::Unchecked, Qt::CheckStateRole));
+  EXPECT_EQ(Clicked.size(), 3u);
 }
 
 TEST_F(ModelListsTest, AStaleCountIsRebuiltFromTheModel) {

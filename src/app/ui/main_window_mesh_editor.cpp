@@ -105,7 +105,6 @@ TTxEdit* TForm1::TxEditor() const {
 
 void TForm1::InstallEditingCommands() {
   if (!MeshEditor_->MsEd1) return;
-  MeshEditor_->UseEditorForGroupChecks();
   SelectionModes_->ConnectStepPages();
 }
 

@@ -94,11 +94,6 @@ TMeshEditorController::TMeshEditorController(TWindowServices& Services, QWidget*
     if (!Inside(ModelPage->findChild<QWidget*>(QStringLiteral("TabSheet11"))))
       TexturePointGesture_->End();
   });
-  connect(&MeshLists->Meshes, &TModelListModel::CheckChanged, this, [this] {
-    if (MsEd1) MsEd1->MeshesListClickCheck();
-  });
-  connect(&MeshLists->FaceGroups, &TModelListModel::CheckChanged, this,
-          [this] { RequestRebuild(true, false, true); });
   Form2 = new TForm2(S.Window());
 }
 
@@ -592,14 +587,6 @@ void TMeshEditorController::AutoSmoothClick1(float Angle) {
 
 void TMeshEditorController::Createcustomundo1Click() {
   UndoCommands->Createcustomundo1Click();
-}
-
-void TMeshEditorController::UseEditorForGroupChecks() {
-  // The editor's own check handling replaces the plain rebuild.
-  disconnect(&MeshLists->FaceGroups, &TModelListModel::CheckChanged, this, nullptr);
-  connect(&MeshLists->FaceGroups, &TModelListModel::CheckChanged, this, [this] {
-    if (MsEd1) MsEd1->GroupsListClickCheck();
-  });
 }
 
 bool TMeshEditorController::ServeDeferredRequest(TChange Request) {

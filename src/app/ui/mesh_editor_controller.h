@@ -77,8 +77,6 @@ class TMeshEditorController : public QObject {
   void CreateMeshEditor(TUndoTx* UndoTx);
   // The first look of the lists and displays after CreateMeshEditor.
   void ShowFirstModel();
-  // The face groups' checks go through the mesh editor from now on.
-  void UseEditorForGroupChecks();
   // The display settings, the selected triangles' edges and the proxy copies' holders.
   void InstallMsGaps();
   // At shut-down: stores the smoothing window's place.

@@ -567,6 +567,18 @@ void TModelPage::AttachListHandlers() {
   };
   connect(CheckListBox2, &QListView::clicked, this, MeshesClicked);
   static_cast<TKeyMovedListView*>(CheckListBox2)->OnKeyMoved = MeshesClicked;
+  // A check mark hides or shows a mesh or a face group: an edit of the model like any other.
+  connect(&FLists.Meshes, &TModelListModel::CheckClicked, this, [this](int32_t Row, bool Checked) {
+    FRunner.Run([this, Row, Checked] {
+      if (FEditor) FEditor->MeshesListClickCheck(Row, Checked);
+    });
+  });
+  connect(&FLists.FaceGroups, &TModelListModel::CheckClicked, this,
+          [this](int32_t Row, bool Checked) {
+            FRunner.Run([this, Row, Checked] {
+              if (FEditor) FEditor->GroupsListClickCheck(Row, Checked);
+            });
+          });
   CheckListBox2->viewport()->installEventFilter(
       new TMouseDownHook(this, [this](const QMouseEvent& E) {
         const int32_t Row = CheckListBox2->indexAt(E.position().toPoint()).row();

@@ -1,9 +1,12 @@
 // The window's unsaved-changes state follows the model's history: an edit in the point or
-// texture-point editor counts (the caption shows it, File > Open asks), and undoing back to the
-// saved model makes it clean again.
+// texture-point editor, or a click on a check box of the mesh or face-group list, counts (the
+// caption shows it, File > Open and New ask), and undoing back to the saved model makes it clean
+// again.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +19,7 @@
 #include "app/ui/file_commands_controller.h"
 #include "app/ui/main_window.h"
 #include "app/ui/mesh_editor_controller.h"
+#include "app/ui/model_page.h"
 #include "common/ui/calc_edit.h"
 #include "common/ui/float_edit_frame.h"
 #include "common/ui/vector_edit_frame.h"
@@ -61,8 +65,8 @@ void PrintTo(const TEditorCase& Case, std::ostream* Out) {
   *Out << Case.Name;
 }
 
-struct ModifiedStateTest : TShownMainWindowWith<AskingDialogs>,
-                           ::testing::WithParamInterface<TEditorCase> {
+// The window over a cube, with a folder to save it in.
+struct CubeWindow : TShownMainWindowWith<AskingDialogs> {
   QTemporaryDir Files;
 
   void MakeModel(TDocument& D) override {
@@ -73,6 +77,8 @@ struct ModifiedStateTest : TShownMainWindowWith<AskingDialogs>,
     D.TextureCur = 0;
   }
 };
+
+struct ModifiedStateTest : CubeWindow, ::testing::WithParamInterface<TEditorCase> {};
 
 const TEditorCase EditorCases[] = {
     {"PointEditor",
@@ -140,6 +146,84 @@ TEST_P(ModifiedStateTest, OpenAfterAnEditorEditAsksAndUndoMakesItClean) {
 
 INSTANTIATE_TEST_SUITE_P(Editors, ModifiedStateTest, ::testing::ValuesIn(EditorCases),
                          [](const ::testing::TestParamInfo<TEditorCase>& Info) {
+                           return std::string(Info.param.Name);
+                         });
+
+// The check boxes of the model page's mesh list and face-groups list hide and show what the
+// model file keeps as hidden: each click is an edit with its undo step.
+struct TCheckCase {
+  const char* Name;
+  const char* List;
+  bool& (*Flag)(TDocument& Doc);
+  const char* HideCaption;
+  const char* ShowCaption;
+};
+
+void PrintTo(const TCheckCase& Case, std::ostream* Out) {
+  *Out << Case.Name;
+}
+
+struct CheckBoxEditTest : CubeWindow, ::testing::WithParamInterface<TCheckCase> {
+  // What the list's row shows: checked or not.
+  bool RowChecked() const {
+    const QAbstractItemModel* M = Child<QAbstractItemView>(GetParam().List)->model();
+    return M->index(0, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+  }
+};
+
+const TCheckCase CheckCases[] = {
+    {"Mesh", "CheckListBox2", [](TDocument& D) -> bool& { return D.MeshA1[0].Visible; },
+     "Undo Hide mesh", "Undo Show mesh"},
+    {"FaceGroup", "CheckListBox1",
+     [](TDocument& D) -> bool& { return D.MeshA1[0].FaceG[0].Visible; }, "Undo Hide group",
+     "Undo Show group"},
+};
+
+TEST_P(CheckBoxEditTest, HidingIsAnEditThatUndoesAndNewAsksFirst) {
+  const TCheckCase& Case = GetParam();
+  Dialogs.FileName = QDir(Files.path()).filePath(QStringLiteral("doc.vxm"));
+  Form->FileCommands().Saveas1->trigger();
+  ASSERT_FALSE(Doc().IsModified()) << Dialogs.Messages.join('\n').toStdString();
+  Form->PageControl1->setCurrentWidget(Form->MeshEditor().ModelPage);
+  QApplication::processEvents();
+  auto* List = Child<QAbstractItemView>(Case.List);
+
+  ASSERT_NO_FATAL_FAILURE(ClickRowCheckBox(List, 0));
+  EXPECT_FALSE(Case.Flag(Doc()));
+  EXPECT_FALSE(RowChecked());
+  EXPECT_TRUE(Doc().IsModified());
+  EXPECT_EQ(Form->ShownCaption().toStdString(), "doc.vxm* - Vexmo 3D");
+  ASSERT_EQ(Doc().Undo.UndoItems().size(), 1u);
+  EXPECT_EQ(Form->MeshEditor().Undo1->text().toStdString(), Case.HideCaption);
+
+  // New asks before the change goes; No keeps it.
+  Form->FileCommands().Newdocument1->trigger();
+  ASSERT_EQ(Dialogs.Asked.size(), 1);
+  EXPECT_EQ(Dialogs.Asked[0], "The model has unsaved changes. Start a new model anyway ?");
+  ASSERT_EQ(Doc().MeshA1.size(), 1u);
+  EXPECT_FALSE(Case.Flag(Doc()));
+
+  // Undo shows it again and the model is the saved one; Redo hides it again.
+  Form->MeshEditor().Undo1->trigger();
+  EXPECT_TRUE(Case.Flag(Doc()));
+  EXPECT_TRUE(RowChecked());
+  EXPECT_FALSE(Doc().IsModified());
+  EXPECT_EQ(Form->ShownCaption().toStdString(), "doc.vxm - Vexmo 3D");
+  Form->MeshEditor().Redo1->trigger();
+  EXPECT_FALSE(Case.Flag(Doc()));
+  EXPECT_FALSE(RowChecked());
+  EXPECT_TRUE(Doc().IsModified());
+
+  // Checking it again is a step of its own.
+  ASSERT_NO_FATAL_FAILURE(ClickRowCheckBox(List, 0));
+  EXPECT_TRUE(Case.Flag(Doc()));
+  EXPECT_TRUE(RowChecked());
+  EXPECT_EQ(Doc().Undo.UndoItems().size(), 2u);
+  EXPECT_EQ(Form->MeshEditor().Undo1->text().toStdString(), Case.ShowCaption);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, CheckBoxEditTest, ::testing::ValuesIn(CheckCases),
+                         [](const ::testing::TestParamInfo<TCheckCase>& Info) {
                            return std::string(Info.param.Name);
                          });
 

@@ -4,6 +4,7 @@
 // undo step, its undo gives back the bytes of that save.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -30,6 +31,7 @@
 #include "app/ui/file_commands_controller.h"
 #include "app/ui/main_window.h"
 #include "app/ui/mesh_editor_controller.h"
+#include "app/ui/model_page.h"
 #include "app/ui/proxy_editor_controller.h"
 #include "app/ui/screenshots_controller.h"
 #include "common/ui/calc_edit.h"
@@ -86,9 +88,9 @@ void PrintTo(const TEditCase& Case, std::ostream* Out) {
 }
 
 // Mesh "Box": a quad of two face groups, "Front" with the textured material "paint" and "Back"
-// with "plain"; a proxy mesh "P" without items; mesh "Member" of the morph collection "Body"
-// (animation "Walk" of three frames, bones Root and Arm). A skeleton of Root and Arm with a
-// two-frame animation "Walk".
+// (hidden) with "plain"; a hidden proxy mesh "P" without items; mesh "Member" of the morph
+// collection "Body" (animation "Walk" of three frames, bones Root and Arm). A skeleton of Root and
+// Arm with a two-frame animation "Walk".
 struct UnsavedChanges : TShownMainWindowWith<TEditingDialogs>,
                         ::testing::WithParamInterface<TEditCase> {
   QTemporaryDir Saves;
@@ -106,9 +108,10 @@ struct UnsavedChanges : TShownMainWindowWith<TEditingDialogs>,
     Box.FaceG = {fixtures::Face({A}, "paint"), fixtures::Face({B}, "plain")};
     Box.FaceG[0].Name = "Front";
     Box.FaceG[1].Name = "Back";
+    Box.FaceG[1].Visible = false;
     TMeshA Proxy;
     Proxy.Name = "P";
-    Proxy.Visible = true;
+    Proxy.Visible = false;
     Proxy.MeshType = mtProxy;
     TMeshA Member;
     Member.Name = "Member";
@@ -219,6 +222,12 @@ struct UnsavedChanges : TShownMainWindowWith<TEditingDialogs>,
     ASSERT_FALSE(Found.isEmpty()) << Text.toStdString();
     View->selectionModel()->setCurrentIndex(Found.first(), QItemSelectionModel::ClearAndSelect);
   }
+  // Clicks the check box of a row of the model page's mesh list or face-groups list.
+  void ClickCheckBox(const char* List, int Row) {
+    Form->PageControl1->setCurrentWidget(Form->MeshEditor().ModelPage);
+    QApplication::processEvents();
+    ClickRowCheckBox(Child<QAbstractItemView>(List), Row);
+  }
   void ShowMesh(int Index) {
     Form->MeshEditor().MeshLists->Meshes.SetItemIndex(Index);
     Form->MeshEditor().MsEd1->MeshesListClick();
@@ -249,6 +258,31 @@ const TEditCase EditCases[] = {
        F.TypeInto(F.Form->findChild<TAFVEdit*>(QStringLiteral("AFVEdit4"))->Edits[0],
                   QStringLiteral("2.5"));
        ASSERT_EQ(float{F.Doc().MeshA1[0].Points[2].X}, 2.5f);
+     },
+     true, true},
+    // The model file keeps meshes and face groups as hidden.
+    {"MeshHidden",
+     [](UnsavedChanges& F) {
+       ASSERT_NO_FATAL_FAILURE(F.ClickCheckBox("CheckListBox2", 0));
+       ASSERT_FALSE(F.Doc().MeshA1[0].Visible);
+     },
+     true, true},
+    {"MeshShown",
+     [](UnsavedChanges& F) {
+       ASSERT_NO_FATAL_FAILURE(F.ClickCheckBox("CheckListBox2", 1));
+       ASSERT_TRUE(F.Doc().MeshA1[1].Visible);
+     },
+     true, true},
+    {"FaceGroupHidden",
+     [](UnsavedChanges& F) {
+       ASSERT_NO_FATAL_FAILURE(F.ClickCheckBox("CheckListBox1", 0));
+       ASSERT_FALSE(F.Doc().MeshA1[0].FaceG[0].Visible);
+     },
+     true, true},
+    {"FaceGroupShown",
+     [](UnsavedChanges& F) {
+       ASSERT_NO_FATAL_FAILURE(F.ClickCheckBox("CheckListBox1", 1));
+       ASSERT_TRUE(F.Doc().MeshA1[0].FaceG[1].Visible);
      },
      true, true},
     {"TexturePointTyped",
