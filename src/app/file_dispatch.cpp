@@ -668,8 +668,9 @@ bool TFileDispatch::ChooseObjMaterialFile(const std::string& ObjFile) {
   // the exports of this OBJ file wrote; any other file of the name is another model's.
   const std::vector<std::string> Named = ObjNamedMaterialFiles(ObjFile);
   const auto Free = [&](const std::string& File) {
+    // A link that leads nowhere is the user's too.
+    if (!NameTakenOnDisk(File)) return true;
     std::error_code Error;
-    if (!std::filesystem::exists(File, Error) && !Error) return true;
     for (const std::string& Old : Named)
       if (std::filesystem::equivalent(Old, File, Error)) return true;
     return WrittenFiles->Owned(File, ObjFile);

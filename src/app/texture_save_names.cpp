@@ -1,5 +1,6 @@
 #include "app/texture_save_names.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -173,6 +174,16 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
   std::vector<std::string> Done;
   // The names this save gives; no two materials of different pictures share one.
   std::vector<std::string> Taken;
+  // The new pictures, written whole and waiting for their names.
+  struct TPlacing {
+    std::string Material;
+    std::string Name;  // the name the model gave, for the report of shortened names
+    std::string File;
+    std::string Full;
+    std::function<std::string(int32_t)> Candidate;
+    std::unique_ptr<TSafeSaveFile> Picture;
+  };
+  std::vector<TPlacing> Placing;
   try {
     for (const std::string& Material : Request.UsedMaterials) {
       if (Material.empty() || SaveNamesTaken(Done, Material)) continue;
@@ -210,8 +221,11 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
             const auto Use = [&](const std::string& File) {
               if (SaveNamesTaken(Taken, File)) return TUse::None;
               const std::string Full = (NewFolder / File).string();
+              if (!NameTakenOnDisk(Full)) return TUse::New;
+              // A link, a folder or anything but a regular file is another's: passed over.
               std::error_code Error;
-              if (!std::filesystem::exists(Full, Error) && !Error) return TUse::New;
+              if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(Full, Error)))
+                return TUse::None;
               if (Bytes && SaveNamesHoldsBytes(Full, *Bytes)) return TUse::Same;
               return Own(Full) ? TUse::Replace : TUse::None;
             };
@@ -232,15 +246,17 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
             const std::string Full = (NewFolder / File).string();
             if (!Bytes || How == TUse::Same) return std::make_pair(File, Full);
             try {
-              auto Picture = std::make_unique<TSafeSaveFile>(Full, PermissionsOf);
+              // A link at the name is replaced, never written through.
+              auto Picture =
+                  std::make_unique<TSafeSaveFile>(Full, PermissionsOf, TSaveLink::Replace);
               Picture->Write(Bytes->data(), static_cast<int64_t>(Bytes->size()));
+              Picture->Finish();
               if (How == TUse::Replace) {
                 Out.Replacing.push_back({Full, std::move(Picture)});
               } else {
-                Picture->Commit([&](const std::string& Temp) {
-                  if (Request.Written) Request.Written->Writing(Full, Temp, Request.NewModelFile);
-                });
-                Out.Written.push_back(Full);
+                // Takes its name with the other new pictures once all are written.
+                Taken.push_back(File);
+                Placing.push_back({Material, Name, File, Full, Candidate, std::move(Picture)});
               }
             } catch (const EStreamError& E) {
               throw Fail(Full, E.what());
@@ -392,6 +408,45 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
           Put(Candidate, Request.PicturesEmbedded ? nullptr : &Bytes, Source, {}, CannotCopy);
       NamedFile(File, Request.PicturesEmbedded ? std::string() : Full);
     }
+    // The new pictures take their names: noted in the record together first, so that a save
+    // ended from here on leaves a record that knows them. A name another save or program took
+    // meanwhile is not replaced: the picture goes to the next free name, and what names it
+    // follows.
+    std::vector<TWrittenFiles::TWriting> Notes;
+    for (const TPlacing& P : Placing) Notes.push_back({P.Full, P.Picture->TempName()});
+    for (const TPlacing& P : Placing) Out.Noted.push_back(P.Full);
+    if (Request.Written) Request.Written->Writing(Notes, Request.NewModelFile);
+    for (TPlacing& P : Placing) {
+      for (;;) {
+        try {
+          if (P.Picture->CommitNew(P.Full)) break;
+        } catch (const EStreamError& E) {
+          throw EFileError("Error! The texture of the material '" + P.Material +
+                           "' could not be written to '" + P.Full + "'. " + E.what());
+        }
+        if (Request.Written) Request.Written->Forget({P.Full}, Request.NewModelFile);
+        std::string File;
+        for (int32_t n = 0;; ++n) {
+          File = P.Candidate(n);
+          if (!SaveNamesTaken(Taken, File) && !NameTakenOnDisk((NewFolder / File).string())) break;
+        }
+        const std::string Full = (NewFolder / File).string();
+        Taken.push_back(File);
+        Out.Noted.push_back(Full);
+        if (Request.Written)
+          Request.Written->Writing(Full, P.Picture->TempName(), Request.NewModelFile);
+        if (Out.Names.IndexOf(P.Material) >= 0) Out.Names.SetFilePath(P.Material, File, Full);
+        std::replace(Out.Named.begin(), Out.Named.end(), P.Full, Full);
+        for (auto& [Material, Path] : Out.PictureFiles)
+          if (Material == P.Material && Path == P.Full) Path = Full;
+        const std::string Line = ShortNameReportLine(P.Name, P.File);
+        if (const size_t At = Out.ShortNamesReport.find(Line); At != std::string::npos)
+          Out.ShortNamesReport.replace(At, Line.size(), ShortNameReportLine(P.Name, File));
+        P.File = File;
+        P.Full = Full;
+      }
+      Out.Written.push_back(P.Full);
+    }
   } catch (...) {
     RemoveWrittenPictures(Out);
     throw;
@@ -400,10 +455,12 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
 }
 
 void CommitSavedPictures(TTextureSaveNames& Saved, const std::vector<std::string>& OtherFiles) {
-  for (TTextureSaveNames::TReplacing& R : Saved.Replacing)
-    R.Picture->Commit([&](const std::string& Temp) {
-      if (Saved.Record) Saved.Record->Writing(R.File, Temp, Saved.Model);
-    });
+  // Noted together before the first takes its place.
+  std::vector<TWrittenFiles::TWriting> Notes;
+  for (const TTextureSaveNames::TReplacing& R : Saved.Replacing)
+    Notes.push_back({R.File, R.Picture->TempName()});
+  if (Saved.Record) Saved.Record->Writing(Notes, Saved.Model);
+  for (TTextureSaveNames::TReplacing& R : Saved.Replacing) R.Picture->Commit();
   Saved.Replacing.clear();
   if (!Saved.Record) return;
   std::vector<std::string> Files = Saved.Named;
@@ -421,6 +478,6 @@ void RemoveWrittenPictures(TTextureSaveNames& Saved) {
   for (const std::string& File : Saved.Written) {
     std::error_code Error;
     std::filesystem::remove(File, Error);
-    if (Saved.Record) Saved.Record->Forget(File);
   }
+  if (Saved.Record) Saved.Record->Forget(Saved.Noted, Saved.Model);
 }

@@ -34,7 +34,12 @@
 // as it is) or the record shows it as written by the saves of the same model file, as they
 // wrote it, and named by no other saved model file (it takes the new bytes once the model file
 // is written: CommitSavedPictures). A save that keeps the old model file (a numbered backup)
-// notes the backup in the record first, which then names the old file's pictures: they stay.
+// notes the backup in the record first, which then names the old file's pictures: they stay. A
+// symbolic link at a name is another's as well (passed over; a file of the model's own that is
+// replaced replaces the link, never the file it leads to). New pictures are written whole first,
+// noted in the record together, and then each takes its name only while no file has it: a name
+// that another save (another copy of the program at the same moment) or program took meanwhile
+// is never replaced, the picture goes to the next free name and the saved file names that.
 //
 // Nothing of the model changes; the caller hands the table to the writers and keeps it after a
 // successful save (with NoteSavedPictures), or removes the files written when the save fails.
@@ -79,6 +84,8 @@ struct TTextureSaveNames {
   TMatFileNames Names;
   // Picture files this save wrote or copied beside the new file.
   std::vector<std::string> Written;
+  // The names of new pictures it noted in the record (some may have gone to other names).
+  std::vector<std::string> Noted;
   // The pictures that replace files an earlier save of the model wrote, waiting beside them.
   struct TReplacing {
     std::string File;

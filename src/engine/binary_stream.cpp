@@ -11,6 +11,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
@@ -313,6 +314,25 @@ std::string SaveTarget(const std::string& fileName) {
   return target;
 }
 
+// What a file that is no regular file is, for the message that refuses to replace it; empty for
+// a regular file, a symbolic link and a name that is free.
+const char* SpecialFileKind(const std::string& fileName) {
+  struct stat st {};
+  if (::lstat(fileName.c_str(), &st) != 0) return "";
+  if (S_ISDIR(st.st_mode)) return "a folder";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+  if (S_ISFIFO(st.st_mode)) return "a pipe";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  return "";
+}
+
+// A save replaces files, never a device, a pipe, a socket or a folder at that name.
+void RefuseSpecialTarget(const std::string& target, const std::string& fileName) {
+  const std::string kind = SpecialFileKind(target);
+  if (!kind.empty())
+    throw EFileError("Cannot replace file \"" + fileName + "\". It is " + kind + ", not a file.");
+}
+
 // The permissions a new file gets from the process's mask.
 mode_t NewFileMode() {
   const mode_t mask = ::umask(0);
@@ -380,8 +400,11 @@ void RemoveLeftoverSaves(const TSaveTempName& name) {
 
 // Written with the system's calls rather than QSaveFile, whose failed writes report "Unknown
 // error": the user is told why, a full disk included.
-TSafeSaveFile::TSafeSaveFile(const std::string& fileName, const std::string& permissionsOf)
-    : FFileName(fileName), FTarget(SaveTarget(fileName)) {
+TSafeSaveFile::TSafeSaveFile(const std::string& fileName, const std::string& permissionsOf,
+                             TSaveLink link)
+    : FFileName(fileName),
+      FTarget(link == TSaveLink::WriteThrough ? SaveTarget(fileName) : fileName) {
+  RefuseSpecialTarget(FTarget, FFileName);
   const TSaveTempName name = SaveTempNameOf(FTarget);
   RemoveLeftoverSaves(name);
   FTemp = name.Folder + "/" + name.Prefix + std::string(SaveTempRandomChars, 'X');
@@ -393,7 +416,12 @@ TSafeSaveFile::TSafeSaveFile(const std::string& fileName, const std::string& per
   ::flock(FFd, LOCK_EX | LOCK_NB);
   struct stat st {};
   const std::string& modeOf = permissionsOf.empty() ? FTarget : permissionsOf;
-  const mode_t mode = ::stat(modeOf.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
+  // A link that is replaced gives no permissions: the new file takes the usual ones.
+  const bool linkReplaced = permissionsOf.empty() && link == TSaveLink::Replace &&
+                            ::lstat(FTarget.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  const mode_t mode = !linkReplaced && ::stat(modeOf.c_str(), &st) == 0 && S_ISREG(st.st_mode)
+                          ? (st.st_mode & 07777)
+                          : NewFileMode();
   if (::fchmod(FFd, mode) != 0) {
     // The destructor does not run for an object that was never made.
     const int error = errno;
@@ -436,16 +464,58 @@ void TSafeSaveFile::Write(const void* data, int64_t size) {
   }
 }
 
-void TSafeSaveFile::Commit(const std::function<void(const std::string& temp)>& beforeRename) {
+void TSafeSaveFile::Finish() {
+  if (FFinished) return;
   FDevice.reset();
   // A full disk may show only when the data reaches it.
   if (::fsync(FFd) != 0) Fail("Cannot write file", errno);
+  FFinished = true;
+}
+
+void TSafeSaveFile::Commit(const std::function<void(const std::string& temp)>& beforeRename) {
+  Finish();
   const int closed = ::close(FFd);
   FFd = -1;
   if (closed != 0) Fail("Cannot write file", errno);
   if (beforeRename) beforeRename(FTemp);
+  // What took the name meanwhile is looked at again right before the rename.
+  RefuseSpecialTarget(FTarget, FFileName);
   if (::rename(FTemp.c_str(), FTarget.c_str()) != 0) Fail("Cannot replace file", errno);
   FCommitted = true;
+}
+
+bool TSafeSaveFile::CommitNew(const std::string& fileName) {
+  Finish();
+  // The file stays open, and so held, until it has its name: a save of that name meanwhile
+  // does not take it for a leftover.
+  if (::renameat2(AT_FDCWD, FTemp.c_str(), AT_FDCWD, fileName.c_str(), RENAME_NOREPLACE) == 0) {
+    Placed();
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+    throw EFileError("Cannot create file \"" + fileName + "\". " + SystemErrorText(errno));
+  // A file system that cannot rename without replacing: a second link to the file fails as well
+  // when the name is taken.
+  if (::link(FTemp.c_str(), fileName.c_str()) == 0) {
+    ::unlink(FTemp.c_str());
+    Placed();
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  // Nor links (a FAT stick): the name is looked at right before the rename.
+  struct stat st {};
+  if (::lstat(fileName.c_str(), &st) == 0) return false;
+  if (::rename(FTemp.c_str(), fileName.c_str()) != 0)
+    throw EFileError("Cannot create file \"" + fileName + "\". " + SystemErrorText(errno));
+  Placed();
+  return true;
+}
+
+void TSafeSaveFile::Placed() {
+  FCommitted = true;
+  ::close(FFd);
+  FFd = -1;
 }
 
 void TSafeSaveFile::Fail(const char* what, int error) const {

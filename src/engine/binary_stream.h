@@ -249,6 +249,16 @@ class TBinaryWriter {
   std::vector<uint8_t> FData;
 };
 
+// How a save treats a symbolic link at the name it writes.
+enum class TSaveLink {
+  // The link is followed: the file it points at receives the bytes and the link stays (the
+  // file the user chose to save).
+  WriteThrough,
+  // The link itself is replaced by the new file; the file it points at keeps its bytes (a file
+  // a save writes beside the model, which may be a link to a file other models share).
+  Replace,
+};
+
 // A file being saved: a temporary file in the target's folder, named "." + the target's name +
 // ".~save-" + six letters or digits, which Commit renames over the target once everything was
 // written and flushed. Dropped without Commit, the temporary file goes and the target stays as
@@ -257,10 +267,13 @@ class TBinaryWriter {
 // old and not held by a save that is still writing. Failures throw EFileError naming fileName
 // and the system's reason ("No space left on device", "Permission denied", "Not a directory").
 // A file that exists keeps its permissions (or takes those of permissionsOf, when given); a
-// symbolic link keeps pointing at the file that receives the bytes.
+// symbolic link keeps pointing at the file that receives the bytes, unless link says to replace
+// it. Nothing is renamed over a device, a pipe, a socket or a folder: the save refuses, naming
+// the file ("Cannot replace file "x". It is a pipe, not a file.").
 class TSafeSaveFile {
  public:
-  explicit TSafeSaveFile(const std::string& fileName, const std::string& permissionsOf = {});
+  explicit TSafeSaveFile(const std::string& fileName, const std::string& permissionsOf = {},
+                         TSaveLink link = TSaveLink::WriteThrough);
   TSafeSaveFile(const TSafeSaveFile&) = delete;
   TSafeSaveFile& operator=(const TSafeSaveFile&) = delete;
   ~TSafeSaveFile();
@@ -268,19 +281,30 @@ class TSafeSaveFile {
   // The temporary file as an unbuffered device, for writers that take one.
   QIODevice& Device();
   void Write(const void* data, int64_t size);
+  // Flushes what was written to the disk (a full disk may show only here); the temporary file
+  // stays open and held, waiting for Commit or CommitNew.
+  void Finish();
   // Flushes the file to the disk and renames it over the target. beforeRename, when set, is
   // called with the complete temporary file's name just before the rename (to note what is about
   // to take the target's place); what it throws leaves the target as it was.
   void Commit(const std::function<void(const std::string& temp)>& beforeRename = {});
+  // Flushes the file and gives it the name fileName (in the target's folder) only when no file
+  // has that name: a file that took the name meanwhile (another save, another program) is never
+  // replaced. False when the name is taken; the temporary file then stays, for another name.
+  bool CommitNew(const std::string& fileName);
+  // The complete temporary file's name.
+  const std::string& TempName() const { return FTemp; }
 
  private:
   [[noreturn]] void Fail(const char* what, int error) const;
+  void Placed();
 
   std::string FFileName;  // as given, for the messages
   std::string FTarget;    // the file that gets replaced
   std::string FTemp;
   int FFd = -1;
   std::unique_ptr<QFile> FDevice;
+  bool FFinished = false;
   bool FCommitted = false;
 };
 

@@ -169,9 +169,10 @@ std::string SideMaterialFileName(const std::string& MtlFileName, const std::stri
   const std::string ext = path.extension().string();
   for (int32_t n = 1;; ++n) {
     std::filesystem::path side = path;
-    side.replace_filename(stem + "-new" + (n == 1 ? std::string() : std::to_string(n)) + ext);
-    std::error_code error;
-    if (!std::filesystem::exists(side, error) && !error) return side.string();
+    side.replace_filename(stem + kSideFileMark + (n == 1 ? std::string() : std::to_string(n)) +
+                          ext);
+    // A link that leads nowhere takes the name as well.
+    if (!NameTakenOnDisk(side.string())) return side.string();
     if (Written && Written->Owned(side.string(), ObjFileName)) return side.string();
   }
 }
@@ -257,15 +258,17 @@ bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName
   // The material file the export replaces is the OBJ file's from here on, as it is now: an
   // export ended half way may leave the OBJ file naming the side file, and the next export
   // takes this one again.
+  // A link there is not: the file it leads to may be shared by other models, and the export
+  // replaces the link with a file of its own instead of writing through it.
   std::error_code noFile;
-  if (Written && std::filesystem::is_regular_file(mtlFile, noFile))
+  if (Written && std::filesystem::is_regular_file(std::filesystem::symlink_status(mtlFile, noFile)))
     Written->Writing(mtlFile, mtlFile, ObjFileName);
   // The files the user named first, so that a failure names one of them.
-  TSafeSaveFile newMtl(mtlFile);
+  TSafeSaveFile newMtl(mtlFile, {}, TSaveLink::Replace);
   newMtl.Write(mtl.data(), static_cast<int64_t>(mtl.size()));
   std::optional<TSafeSaveFile> sideMtl;
   if (otherMtl) {
-    sideMtl.emplace(sideFile);
+    sideMtl.emplace(sideFile, std::string(), TSaveLink::Replace);
     sideMtl->Write(mtl.data(), static_cast<int64_t>(mtl.size()));
   }
   TSafeSaveFile obj(ObjFileName);
@@ -305,7 +308,7 @@ bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName
   if (otherMtl) {
     std::error_code error;
     std::filesystem::remove(sideFile, error);
-    if (Written) Written->Forget(sideFile);
+    if (Written) Written->Forget({sideFile}, ObjFileName);
   }
   return true;
 }

@@ -3,22 +3,28 @@
 // keeps the material files of other models, what a save ended half way left goes with the next
 // save, and a native file that carries its pictures writes none beside it.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "../fake_host.h"
 #include "../saved_files.h"
 #include "app/file_dispatch.h"
 #include "app/texture_save_names.h"
+#include "common/written_files.h"
 #include "formats/format_registry.h"
 #include "formats/obj_export.h"
 
@@ -336,6 +342,100 @@ TEST_F(SavesReplaceOnlyTheirOwn, AnEmbeddingSaveWritesNoPictureAndItsPaintingCom
   EXPECT_EQ(Name, "embedded_wood.png");
   EXPECT_TRUE(Bytes(At("moved/" + Name)).starts_with("\x89PNG"));
   EXPECT_EQ(Reopened(At("moved/plain.vxm"), "wood"), Painted);
+}
+
+// Two saves at once into one folder, of models whose pictures are different files named
+// "tex.png": the other save takes the name while this one has written its copy and waits for the
+// record. The copy goes to the next free name, the saved file names that, and the other save's
+// picture keeps its bytes.
+TEST_F(SavesReplaceOnlyTheirOwn, ANameTakenWhileTheSaveWroteItsPictureSendsItToTheNextFreeName) {
+  ASSERT_NO_FATAL_FAILURE(UsersModel("src", "m", "m1", "tex.png"));
+  const std::string Ours = Bytes(At("src/tex.png"));
+  TDocument Doc;
+  TFakeHost Host;
+  TFileDispatch Dispatch(Doc, Host);
+  Dispatch.SaveOptions.MakeBackup = false;
+  std::filesystem::create_directories(At("home"));
+  std::filesystem::create_directories(At("c"));
+  Dispatch.WrittenFiles->SetRecordFile(At("home/writtenfiles.dat"));
+  ASSERT_TRUE(Dispatch.OpenFile1(At("src/m.obj"), false, "", false)) << Dispatch.LastError;
+  // The record's folder is held, as by the other save noting its files.
+  const int Lock = ::open(At("home").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(Lock, 0);
+  ASSERT_EQ(::flock(Lock, LOCK_EX), 0);
+  std::thread Other([&] {
+    for (int Wait = 0; Wait < 2000 && Listing("c").find(".tex.png.~save-") == std::string::npos;
+         ++Wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::ofstream(At("c/tex.png"), std::ios::binary) << "the other save's picture";
+    ::close(Lock);
+  });
+  const bool Saved = Dispatch.SaveToFile(At("c/a.obj"));
+  Other.join();
+  ASSERT_TRUE(Saved) << Dispatch.LastError;
+  EXPECT_EQ(Bytes(At("c/tex.png")), "the other save's picture");
+  EXPECT_NE(Bytes(At("c/a.mtl")).find("map_Kd tex_2.png"), std::string::npos);
+  EXPECT_EQ(Bytes(At("c/tex_2.png")), Ours);
+  EXPECT_EQ(Listing("c"), "a.mtl a.obj tex.png tex_2.png");
+}
+
+// The user's m.obj names m.mtl, a link to a material library other models share, and links
+// beside it have the names a save gives the model's picture (one leads nowhere). An export over
+// m.obj replaces the link m.mtl with a material file of its own, passes over the other links,
+// and writes nothing through any of them.
+TEST_F(SavesReplaceOnlyTheirOwn, ALinkBesideTheModelIsNotWrittenThrough) {
+  std::ofstream(At("lib/shared.mtl")) << "newmtl shared\nKd 0 0 1\n";
+  ASSERT_TRUE(Gradient(4, 4).save(QString::fromStdString(At("lib/shared.png"))));
+  const std::string SharedMtl = Bytes(At("lib/shared.mtl"));
+  const std::string SharedPng = Bytes(At("lib/shared.png"));
+  std::ofstream(At("out/m.obj"))
+      << "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl shared\nf 1 2 3\n";
+  std::filesystem::create_symlink(At("lib/shared.mtl"), At("out/m.mtl"));
+  std::filesystem::create_symlink(At("lib/shared.png"), At("out/m_paint.png"));
+  std::filesystem::create_symlink(At("lib/gone.png"), At("out/m_paint_2.png"));
+  TDocument Doc;
+  TFakeHost Host;
+  TFileDispatch Dispatch(Doc, Host);
+  QuadWithoutPictureFile(Doc, "paint");
+  ASSERT_TRUE(Dispatch.SaveToFile(At("out/m.obj"))) << Dispatch.LastError;
+  EXPECT_EQ(Bytes(At("lib/shared.mtl")), SharedMtl);
+  EXPECT_EQ(Bytes(At("lib/shared.png")), SharedPng);
+  EXPECT_FALSE(std::filesystem::exists(At("lib/gone.png")));
+  EXPECT_FALSE(std::filesystem::is_symlink(At("out/m.mtl")));
+  EXPECT_NE(Bytes(At("out/m.mtl")).find("newmtl paint"), std::string::npos);
+  EXPECT_NE(Bytes(At("out/m.mtl")).find("map_Kd m_paint_3.png"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_symlink(At("out/m_paint.png")));
+  EXPECT_TRUE(std::filesystem::is_symlink(At("out/m_paint_2.png")));
+  EXPECT_EQ(Reopened(At("out/m.obj"), "paint"), Picture(Doc, "paint"));
+}
+
+// With numbered backups: a save of old.vxm ended right after its new picture took its name, the
+// model file not yet replaced. The next complete save keeps the model file as a backup, which
+// does not name that picture: the save takes it for its own, and no file is left that no model
+// file names.
+TEST_F(SavesReplaceOnlyTheirOwn, APictureOfASaveEndedBeforeItsModelFileIsNotKeptForTheBackup) {
+  TDocument Doc;
+  TFakeHost Host;
+  TFileDispatch Dispatch(Doc, Host);
+  Dispatch.WrittenFiles->SetRecordFile(At("home/writtenfiles.dat"));
+  Dispatch.SaveOptions.MakeBackup = true;
+  QuadWithoutPictureFile(Doc, "Default");
+  const QImage First = Picture(Doc, "Default").copy();
+  ASSERT_TRUE(Dispatch.SaveToFile(At("old.vxm"))) << Dispatch.LastError;
+  {
+    // The ended save: its backup noted, its picture in place, then nothing more.
+    Picture(Doc, "Default").setPixel(0, 0, qRgb(255, 0, 0));
+    Dispatch.WrittenFiles->Copied(At("old.vxm"), At("old[001].vxm"));
+    TTextureSaveNames Ended =
+        TextureNamesForSave(Dispatch.TextureSaveRequest(At("old.vxm"), false));
+    ASSERT_EQ(Listing("."), "old.vxm old_Default.png old_Default_2.png");
+  }
+  Picture(Doc, "Default").setPixel(1, 1, qRgb(0, 0, 255));
+  const QImage Last = Picture(Doc, "Default").copy();
+  ASSERT_TRUE(Dispatch.SaveToFile(At("old.vxm"))) << Dispatch.LastError;
+  EXPECT_EQ(Reopened(At("old[001].vxm"), "Default"), First);
+  EXPECT_EQ(Reopened(At("old.vxm"), "Default"), Last);
+  EXPECT_EQ(Listing("."), "old.vxm old[001].vxm old_Default.png old_Default_2.png");
 }
 
 }  // namespace

@@ -5,13 +5,21 @@
 
 #include "common/written_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QTemporaryDir>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <string>
 
@@ -33,6 +41,7 @@ class WrittenFiles : public ::testing::Test {
     Out.Commit([&](const std::string& Temp) { Record.Writing(At(File), Temp, At(Model)); });
   }
   void Write(const std::string& File, const std::string& Bytes) const {
+    std::filesystem::create_directories(std::filesystem::path(At(File)).parent_path());
     std::ofstream(At(File), std::ios::binary) << Bytes;
   }
   bool Exists(const std::string& File) const { return std::filesystem::exists(At(File)); }
@@ -129,6 +138,183 @@ TEST_F(WrittenFiles, ADamagedRecordMakesNoFileTheProgramsAndIsWrittenAnew) {
     EXPECT_TRUE(
         TWrittenFiles(At("home/writtenfiles.dat")).Owned(At("box_wood.png"), At("box.vxm")));
   }
+}
+
+// A record names files as left behind by a killed save of m/model.vxm with their real bytes: a
+// file outside the model's folder (named directly and through ".."), the user's notes beside the
+// model, and a link beside it to a file elsewhere. The next save of the model removes none of
+// them; what a save of it did leave beside it goes.
+TEST_F(WrittenFiles, ASaveRemovesOnlyItsOwnLeftoversBesideTheModel) {
+  Write("outside/victim.png", "the user's picture");
+  Write("outside/through.png", "another of the user's");
+  Write("m/notes.txt", "the user's notes");
+  Write("outside/target.png", "a picture the link leads to");
+  std::filesystem::create_symlink(At("outside/target.png"), At("m/model_link.png"));
+  Write("m/model_skin.png", "left by a save of the model");
+  const std::string Model =
+      std::filesystem::canonical(Dir.path().toStdString()).string() + "/m/model.vxm";
+  const auto Left = [&](const std::string& Named, const std::string& Real) {
+    TWrittenFiles::TEntry E;
+    E.File = Named;
+    E.Left = true;
+    E.Models = {Model};
+    E.States = {FileStampOf(Real)};
+    // A link has no stamp of its own: the one of the file it leads to.
+    if (E.States[0].Size < 0) {
+      TFileStamp S;
+      struct stat St {};
+      ::stat(Real.c_str(), &St);
+      S.Size = St.st_size;
+      S.ModifiedNs = static_cast<int64_t>(St.st_mtim.tv_sec) * 1000000000 + St.st_mtim.tv_nsec;
+      const std::string Bytes = [&] {
+        std::ifstream In(Real, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+      }();
+      S.Sha256 = QCryptographicHash::hash(QByteArray(Bytes.data(), static_cast<int>(Bytes.size())),
+                                          QCryptographicHash::Sha256)
+                     .toStdString();
+      E.States = {S};
+    }
+    return E;
+  };
+  const std::string Folder = std::filesystem::path(Model).parent_path().string();
+  const std::vector<TWrittenFiles::TEntry> Entries = {
+      Left(At("outside/victim.png"), At("outside/victim.png")),
+      Left(Folder + "/../outside/through.png", At("outside/through.png")),
+      Left(Folder + "/notes.txt", At("m/notes.txt")),
+      Left(Folder + "/model_link.png", At("outside/target.png")),
+      Left(Folder + "/model_skin.png", At("m/model_skin.png")),
+  };
+  const std::vector<uint8_t> Bytes = WrittenFilesRecordBytes(Entries);
+  Write("home/writtenfiles.dat", std::string(Bytes.begin(), Bytes.end()));
+
+  TWrittenFiles Record(At("home/writtenfiles.dat"));
+  Record.Saved(Model, {});
+  EXPECT_TRUE(Exists("outside/victim.png"));
+  EXPECT_TRUE(Exists("outside/through.png"));
+  EXPECT_TRUE(Exists("m/notes.txt"));
+  EXPECT_TRUE(std::filesystem::is_symlink(At("m/model_link.png")));
+  EXPECT_TRUE(Exists("outside/target.png"));
+  EXPECT_FALSE(Exists("m/model_skin.png"));
+  // Nothing of them is the model's either.
+  EXPECT_FALSE(Record.Owned(At("m/notes.txt"), Model));
+  EXPECT_FALSE(Record.Owned(At("m/model_link.png"), Model));
+}
+
+// A pipe, a device, a folder, or a link to one of them at the record's name: a save neither waits
+// for it nor replaces it; the run keeps what it notes in memory, and writing a file over such a
+// name is refused with a message that names it.
+TEST_F(WrittenFiles, ARecordThatIsNoRegularFileIsNoRecordAndStaysAsItIs) {
+  struct TCase {
+    const char* What;
+    std::function<bool(const std::string&)> Make;  // false: cannot be made here
+    mode_t Kind;
+    const char* Said;
+  };
+  const TCase Cases[] = {
+      {"a pipe", [](const std::string& F) { return ::mkfifo(F.c_str(), 0600) == 0; }, S_IFIFO,
+       "It is a pipe, not a file."},
+      {"a link to a pipe",
+       [&](const std::string& F) {
+         return ::mkfifo(At("fifo").c_str(), 0600) == 0 &&
+                ::symlink(At("fifo").c_str(), F.c_str()) == 0;
+       },
+       S_IFIFO, "It is a pipe, not a file."},
+      {"a link to a device",
+       [&](const std::string& F) {
+         // A device node of our own where the test may make one, else the system's.
+         const std::string Node = ::mknod(At("zero").c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0
+                                      ? At("zero")
+                                      : "/dev/null";
+         return ::symlink(Node.c_str(), F.c_str()) == 0;
+       },
+       S_IFCHR, "It is a device, not a file."},
+      {"a folder", [](const std::string& F) { return ::mkdir(F.c_str(), 0700) == 0; }, S_IFDIR,
+       "It is a folder, not a file."},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    std::filesystem::remove_all(At("home"));
+    std::filesystem::remove_all(At("fifo"));
+    std::filesystem::create_directories(At("home"));
+    const std::string Name = At("home/writtenfiles.dat");
+    ASSERT_TRUE(Case.Make(Name));
+    auto Done = std::async(std::launch::async, [&] {
+      TWrittenFiles Record(Name);
+      Save(Record, "box_wood.png", "painted", "box.vxm");
+      Record.Saved(At("box.vxm"), {At("box_wood.png")});
+      return Record.Owned(At("box_wood.png"), At("box.vxm"));
+    });
+    if (Done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      // A reader waiting on the pipe: a writer that comes and goes ends its wait.
+      const int Fd = ::open(Name.c_str(), O_WRONLY | O_NONBLOCK);
+      if (Fd >= 0) ::close(Fd);
+      ADD_FAILURE() << "the save waited on the record";
+    }
+    EXPECT_TRUE(Done.get());
+    struct stat St {};
+    ASSERT_EQ(::stat(Name.c_str(), &St), 0);
+    EXPECT_EQ(St.st_mode & S_IFMT, Case.Kind);
+    try {
+      SaveBytesSafely(Name, reinterpret_cast<const uint8_t*>("x"), 1);
+      ADD_FAILURE() << "a file was written over it";
+    } catch (const EFileError& E) {
+      EXPECT_NE(std::string(E.what()).find("\"" + Name + "\""), std::string::npos) << E.what();
+      EXPECT_NE(std::string(E.what()).find(Case.Said), std::string::npos) << E.what();
+    }
+    ASSERT_EQ(::stat(Name.c_str(), &St), 0);
+    EXPECT_EQ(St.st_mode & S_IFMT, Case.Kind);
+  }
+}
+
+// A save of box.vxm that was ended after it wrote a new picture: when it ended before the model
+// file was replaced, the numbered backup the next save keeps of the model file does not name the
+// picture, and the next save takes or removes it; when the model file was replaced already, it
+// names the picture, which stays for the backup.
+TEST_F(WrittenFiles, ABackupKeepsALeftoverOnlyWhenTheModelFileItKeepsNamesIt) {
+  for (const bool ModelReplaced : {false, true}) {
+    SCOPED_TRACE(ModelReplaced ? "ended after the model file was replaced" : "ended before");
+    std::filesystem::remove_all(At("home"));
+    std::filesystem::remove(At("box_skin_2.png"));
+    TWrittenFiles Record(At("home/writtenfiles.dat"));
+    Write("box.vxm", "the model file of the first save");
+    Save(Record, "box_skin.png", "first", "box.vxm");
+    Record.Saved(At("box.vxm"), {At("box_skin.png")});
+    // The ended save: its backup noted, its picture written, maybe its model file.
+    Record.Copied(At("box.vxm"), At("box[001].vxm"));
+    Save(Record, "box_skin_2.png", "ended", "box.vxm");
+    if (ModelReplaced) Write("box.vxm", "the model file of the ended save, naming box_skin_2");
+    // The next complete save keeps the model file as a backup and names its first picture.
+    TWrittenFiles Next(At("home/writtenfiles.dat"));
+    Next.Copied(At("box.vxm"), At("box[002].vxm"));
+    Next.Saved(At("box.vxm"), {At("box_skin.png")});
+    EXPECT_EQ(Exists("box_skin_2.png"), ModelReplaced);
+  }
+}
+
+// A record of the layout before left files kept their model file is read as it is.
+TEST_F(WrittenFiles, ARecordOfTheOlderLayoutIsRead) {
+  Write("box_wood.png", "painted");
+  const TFileStamp Stamp = FileStampOf(At("box_wood.png"));
+  const std::string Model = WrittenModelKey(At("box.vxm"));
+  std::string Old = "VXMWrittenFiles1";
+  const auto Int32 = [&](int32_t V) { Old.append(reinterpret_cast<const char*>(&V), 4); };
+  const auto Int64 = [&](int64_t V) { Old.append(reinterpret_cast<const char*>(&V), 8); };
+  const auto Text = [&](const std::string& T) {
+    Int32(static_cast<int32_t>(T.size()));
+    Old += T;
+  };
+  Int32(1);
+  Text(WrittenFileKey(At("box_wood.png")));
+  Old += '\0';
+  Int32(1);
+  Text(Model);
+  Int32(1);
+  Int64(Stamp.Size);
+  Int64(Stamp.ModifiedNs);
+  Text(Stamp.Sha256);
+  Write("home/writtenfiles.dat", Old);
+  EXPECT_TRUE(TWrittenFiles(At("home/writtenfiles.dat")).Owned(At("box_wood.png"), At("box.vxm")));
 }
 
 }  // namespace

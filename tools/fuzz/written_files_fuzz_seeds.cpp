@@ -1,6 +1,6 @@
 // Writes the seed corpus of written_files_fuzz: records of written files by the record's own
 // writer: empty, one picture of one model, and files of several models and states, one of them
-// left behind by a save that did not end.
+// left behind by a save that did not end (with the model file as it was then).
 // Usage: written_files_fuzz_seeds <folder>
 
 #include <cstdio>
@@ -20,7 +20,11 @@ int main(int argc, char** argv) {
       {},
       {{"/home/u/box_wood.png", {"/home/u/box.vxm"}, {Painted}, false}},
       {{"/home/u/box_wood_2.png", {"/home/u/box.vxm", "/home/u/box[001].vxm"}, {Painted}, false},
-       {"/home/u/box-new.mtl", {"/home/u/box.obj"}, {Painted, Again}, true},
+       {"/home/u/box-new.mtl",
+        {"/home/u/box.obj"},
+        {Painted, Again},
+        true,
+        {4096, 1797435000000000000}},
        {"/home/u/ogre_skin.png", {"/home/u/ogre.obj", "/home/u/ogre.3ds"}, {}, false}}};
   TSeedFiles Seeds;
   for (const auto& Record : Records) Seeds.Save(argv[1], WrittenFilesRecordBytes(Record), ".dat");
