@@ -305,7 +305,7 @@ void TFileDispatch::ModelReplaced() {
   // Every list and display shows the model anew (the mesh change asks for every view's
   // refresh; with RebuildAll beside it the window takes it as a model put in place of the old
   // one), and the views frame it, before anything is reported about it.
-  Doc.Mark(ModelChangeBits | TChange::Selection | TChange::RebuildAll);
+  Doc.Mark(ModelChangeBits | TChange::Selection | TChange::RebuildAll | TChange::ModelAnew);
   Doc.EmitChanges();
   FHost.FrameWholeModel();
 }

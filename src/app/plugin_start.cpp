@@ -75,7 +75,7 @@ void OnPluginStartClick(TPluginStartContext& C, const TPlugMenuItems& Items, int
       // The current mesh and face group must name what the new model has.
       C.Doc.MeshCur = C.Doc.MeshA1.empty() ? -1 : 0;
       C.Doc.FaceCur = C.Doc.MeshCur < 0 || C.Doc.MeshA1[0].FaceG.empty() ? -1 : 0;
-      C.Doc.Mark(ModelChangeBits | TChange::Selection | TChange::RebuildAll);
+      C.Doc.Mark(ModelChangeBits | TChange::Selection | TChange::RebuildAll | TChange::ModelAnew);
       C.Host.StatusText(2, "File " + shown + " loaded 3.");
     });
     return;

@@ -27,6 +27,9 @@ enum class TChange : uint32_t {
   Display = 1u << 10,  // display options (the model is the same, the picture is not)
   WorkPoint = 1u << 11,
   Morph = 1u << 12,
+  // A model came anew: an open (also one added into the model) or a New. What a page had chosen
+  // in the model before (a material of the list, say) is no choice in this one.
+  ModelAnew = 1u << 13,
   // Deferred-update requests.
   RebuildAll = 1u << 16,
   RebuildCurrent = 1u << 17,

@@ -31,6 +31,9 @@ class TMaterialPageView {
   // item index (the options frame's name lists leave that material out).
   virtual void LoadMaterialEditors(TGLMaterialLibrary& /*Library*/, int32_t /*ListIndex*/,
                                    TGLLibMaterial& /*Material*/) {}
+  // No material is chosen: the colour editors and the options frame are empty and take no
+  // input until LoadMaterialEditors.
+  virtual void ShowNoMaterial() {}
   // Image2: the texture's picture, shown when Visible, with its hint.
   virtual void ShowTexturePreview(const QImage& /*Picture*/, bool /*Visible*/,
                                   const std::string& /*Hint*/) {}

@@ -195,7 +195,8 @@ class TTxEdit {
   void UpdateMaterials();
   void SelectMaterialFromList();
   // The page's editors show the selected material's settings again (after an undo or a redo
-  // changed them), without their change events.
+  // changed them), without their change events; with no material chosen they show none and
+  // take no input.
   void ShowSelectedMaterialSettings();
   int32_t AddMaterial();
   int32_t AddNamedMaterial(const std::string& Name);

@@ -55,6 +55,9 @@ void TTxEdit::UpdateMaterials() {
     const auto It = std::find(Names.begin(), Names.end(), Remembered);
     if (It != Names.end()) Page.SetMaterialItemIndex(static_cast<int32_t>(It - Names.begin()));
   }
+  // The chosen material is gone (deleted, renamed, taken back by an undo): the editors must not
+  // go on showing it.
+  if (!IsMaterialSelected()) ShowSelectedMaterialSettings();
   if (Page.MaterialViewShown()) Host().ShowFaceGroupMaterialInTextureView();
 }
 
@@ -62,6 +65,7 @@ void TTxEdit::SelectMaterialFromList() {
   TMaterialPageView& Page = MaterialPage();
   Host().ShowFaceGroupMaterialInTextureView();
   if (!IsMaterialSelected()) {
+    ShowSelectedMaterialSettings();
     Beep();
     return;
   }
@@ -70,18 +74,20 @@ void TTxEdit::SelectMaterialFromList() {
     Beep();
   else
     DrawMaterSelectedTexture(Name);
-  TGLLibMaterial* M = MatLib().LibMaterialByName(Name);
-  if (!M) return;
-  TGLFaceProperties& F = M->FrontProperties;
-  for (TVector* C : {&F.Ambient, &F.Diffuse, &F.Emission, &F.Specular}) ClearBadComponents(*C);
+  if (TGLLibMaterial* M = MatLib().LibMaterialByName(Name)) {
+    TGLFaceProperties& F = M->FrontProperties;
+    for (TVector* C : {&F.Ambient, &F.Diffuse, &F.Emission, &F.Specular}) ClearBadComponents(*C);
+  }
   ShowSelectedMaterialSettings();
 }
 
 void TTxEdit::ShowSelectedMaterialSettings() {
   TGLLibMaterial* M = SelectedMaterial();
-  if (!M) return;
   FMatEditorsActive = false;
-  MaterialPage().LoadMaterialEditors(MatLib(), MaterialPage().MaterialItemIndex(), *M);
+  if (M)
+    MaterialPage().LoadMaterialEditors(MatLib(), MaterialPage().MaterialItemIndex(), *M);
+  else
+    MaterialPage().ShowNoMaterial();
   FMatEditorsActive = true;
 }
 

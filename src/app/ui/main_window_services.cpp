@@ -32,8 +32,6 @@
 #include "skeleton/ui/physics_controller.h"
 #include "skeleton/ui/physics_page.h"
 #include "skeleton/ui/skeleton_controller.h"
-#include "texture/ui/material_page.h"
-#include "texture/ui/material_page_controller.h"
 #include "texture/ui/texture_settings_controller.h"
 
 TWindowServices& TForm1::Services() { return *Services_; }
@@ -248,8 +246,6 @@ void TForm1::TServices::PagesFollowOpen(bool Added) {
   }
   if (Form_.Scenario_) Form_.Scenario_->RefreshScenarioPanel();
   Form_.Colliders_->CollidersAfterOpen();
-  // No material is chosen in the list: the one chosen before belonged to the earlier model.
-  if (Form_.MaterialPage_) Form_.MaterialPage_->MaterialPage1->SetMaterialItemIndex(-1);
 }
 void TForm1::TServices::PagesFollowNew(bool ClearAll) {
   Form_.Colliders_->CollidersAfterOpen();

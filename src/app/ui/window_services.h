@@ -194,8 +194,8 @@ class TWindowServices {
 
   // ---- For the file commands controller ----
   // The pages that show the model's collections (the morph page, with the saved selection), the
-  // scenario page and the colliders follow an opened file (Added: added into the model), and the
-  // materials list has no material chosen.
+  // scenario page and the colliders follow an opened file (Added: added into the model). (The
+  // material page follows the document's ModelAnew change by itself.)
   virtual void PagesFollowOpen(bool Added) = 0;
   // The same after a new model; ClearAll ("New ( clear all )") also resets the skeleton page,
   // the morph and scenario lists and the physics page.

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -52,7 +53,12 @@ TRColorEditor::TRColorEditor(QWidget* Parent) : QWidget(Parent) {
     QLabel* L = new QLabel(QLatin1String(Captions[I]), this);
     L->setObjectName(QStringLiteral("Label%1").arg(I + 1));
     L->setFont(CaptionFont);
-    L->setStyleSheet(QStringLiteral("color: black;"));
+    // Black over the bars' face while the editor takes input; a disabled editor's captions
+    // keep the palette's disabled text colour, so that they look disabled.
+    QPalette CaptionPalette = L->palette();
+    for (QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive})
+      CaptionPalette.setColor(Group, QPalette::WindowText, Qt::black);
+    L->setPalette(CaptionPalette);
     // A press beside a bar's start still reaches the picture.
     L->setAttribute(Qt::WA_TransparentForMouseEvents);
     L->adjustSize();
@@ -111,8 +117,22 @@ TVector TRColorEditor::GetColorVector() const {
   return ColorToVector(Color);
 }
 
+void TRColorEditor::ShowNoColor() {
+  FNoColor = true;
+  Color = TColorEditorRGBA{};
+  DragBar = 0;
+  for (QLineEdit* Edit : Edits) {
+    const QSignalBlocker Block(Edit);
+    Edit->clear();
+    Edit->setStyleSheet(QString());
+  }
+  DrawPicture();
+  ColorEditorPaintBox->update();
+}
+
 void TRColorEditor::UpdateAll() {
   if (Updating) return;
+  FNoColor = false;
   Updating = true;
   DrawPicture();
   ColorEditorPaintBox->update();
@@ -150,6 +170,17 @@ void TRColorEditor::DrawPicture() {
   // The captions are the labels over the picture; everything drawn stands after them.
   QPainter P(&Picture);
   P.translate(FCaptionShift, 0);
+  if (FNoColor) {
+    // The empty bars and swatch frame: no colour, no marker.
+    for (int I = 0; I < 4; ++I) {
+      const int Y = 22 * I;
+      DrawPolyline(P, Shadow, {{39, 15 + Y}, {39, 7 + Y}, {169, 7 + Y}});
+      DrawPolyline(P, Light, {{40, 15 + Y}, {168, 15 + Y}, {168, 8 + Y}});
+    }
+    DrawPolyline(P, Shadow, {{215, 84}, {215, 9}, {281, 9}});
+    DrawPolyline(P, Light, {{216, 84}, {281, 84}, {281, 10}});
+    return;
+  }
   const int32_t Markers[] = {ColourToPixel(Color.Red), ColourToPixel(Color.Green),
                              ColourToPixel(Color.Blue), AlphaToPixel(Color.Alpha)};
   for (int I = 0; I < 4; ++I) {

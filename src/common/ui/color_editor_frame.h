@@ -25,6 +25,9 @@ class TRColorEditor : public QWidget {
   void SetColorVector(const TVector& C);
   void GetColorVector(TVector& C) const;
   TVector GetColorVector() const;
+  // Shows no colour: empty edits, bars without markers, no swatch, and no OnChange. The next
+  // colour set or entered shows again.
+  void ShowNoColor();
   // Redraws the picture, writes the edits and fires OnChange (unless already refreshing).
   void UpdateAll();
   void TBEChange();
@@ -60,6 +63,7 @@ class TRColorEditor : public QWidget {
 
  private:
   int32_t FCaptionShift = 0;
+  bool FNoColor = false;
   void DrawPicture();
   void SetFromPixel(int32_t P);
   void EditChange(int Index);

@@ -207,6 +207,22 @@ void TFMatOpt::GetDataFromMaterial(const TGLLibMaterial& Material) {
   EnableBumpControls();
 }
 
+void TFMatOpt::ShowNoMaterial() {
+  TLoadingScope Loading(FLoading);
+  FValues = TMatOptValues{};
+  Edit1->setValue(Edit1->minimum());
+  Edit1->clear();
+  for (QComboBox* Box : {ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox6, ComboBox7})
+    Box->setCurrentIndex(-1);
+  for (QComboBox* Box : {ComboBox5, ComboBox8, ComboBox9}) Box->clear();
+  for (QCheckBox* Box : {CheckBox1, CheckBox2, CheckBox3}) Box->setChecked(false);
+  for (TRxCalcEdit* Edit : RxCalcEdits) {
+    Edit->clear();
+    Edit->SetInvalidMark(false);
+  }
+  AFVEdit1->ClearVector();
+}
+
 void TFMatOpt::SetDataToMaterial(TGLLibMaterial& Material, TGLMaterialLibrary* Library) {
   if (NeedsBumpShader(FValues, Material)) {
     emit GetOrCreateBumpShader(Material);

@@ -30,6 +30,9 @@ class TFMatOpt : public QWidget {
   // call it after GetDataFromMaterial.
   void FillMaterialNameLists(const std::vector<std::string>& Names, int32_t ShownIndex);
   void GetDataFromMaterial(const TGLLibMaterial& Material);
+  // No material is shown: every control is emptied (no value, no choice, no names of the
+  // model's materials), without change events, until the next GetDataFromMaterial.
+  void ShowNoMaterial();
   // Writes the values; with "Bump" checked the material gets a shader first (through
   // GetOrCreateBumpShader, else a new one of its own) and RequestRebuild is sent.
   void SetDataToMaterial(TGLLibMaterial& Material, TGLMaterialLibrary* Library);

@@ -95,6 +95,7 @@ TMaterialPage::TMaterialPage(QWidget* Parent) : QWidget(Parent) {
   MatOpt1->setObjectName(QStringLiteral("MatOpt1"));
   PanelLayout->addWidget(MatOpt1);
   Layout->addWidget(Panel10);
+  ShowNoMaterial();
 }
 
 void TMaterialPage::SetMaterialItems(const std::vector<std::string>& Names) {
@@ -119,10 +120,22 @@ int32_t TMaterialPage::MaterialItemIndex() const {
 void TMaterialPage::SetMaterialItemIndex(int32_t Index) {
   const QSignalBlocker Block(ListBox1);
   ListBox1->setCurrentRow(Index);
+  if (Index < 0) ShowNoMaterial();
+}
+
+void TMaterialPage::ShowNoMaterial() {
+  for (TRColorEditor* Editor : ColourEditors) {
+    Editor->ShowNoColor();
+    Editor->setEnabled(false);
+  }
+  MatOpt1->ShowNoMaterial();
+  MatOpt1->setEnabled(false);
 }
 
 void TMaterialPage::LoadMaterialEditors(TGLMaterialLibrary& Library, int32_t ListIndex,
                                         TGLLibMaterial& Material) {
+  for (TRColorEditor* Editor : ColourEditors) Editor->setEnabled(true);
+  MatOpt1->setEnabled(true);
   const TGLFaceProperties& F = Material.FrontProperties;
   const TVector* Colours[] = {&F.Ambient, &F.Diffuse, &F.Emission, &F.Specular,
                               &Material.Texture.EnvColor};

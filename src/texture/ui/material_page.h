@@ -29,10 +29,15 @@ class TMaterialPage : public QWidget {
   void SetMaterialItems(const std::vector<std::string>& Names);
   std::vector<std::string> MaterialItems() const;
   int32_t MaterialItemIndex() const;
+  // -1 chooses no material: the editors then show none (ShowNoMaterial).
   void SetMaterialItemIndex(int32_t Index);
-  // The colour editors and the options frame take the material.
+  // The colour editors and the options frame take the material, and input again.
   void LoadMaterialEditors(TGLMaterialLibrary& Library, int32_t ListIndex,
                            TGLLibMaterial& Material);
+  // With no material chosen the colour editors and the options frame are emptied and
+  // disabled: no value of a material shown before stays there, and nothing typed or turned
+  // there reaches a material.
+  void ShowNoMaterial();
   // The editors' colours into the material: front ambient, diffuse, emission, specular and the
   // texture's environment colour.
   void StoreColours(TGLLibMaterial& Material) const;

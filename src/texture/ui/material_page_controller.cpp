@@ -64,6 +64,7 @@ class TWindowMaterialPage final : public TMaterialPageView {
                            TGLLibMaterial& Material) override {
     P.LoadMaterialEditors(Library, ListIndex, Material);
   }
+  void ShowNoMaterial() override { P.ShowNoMaterial(); }
   void ShowTexturePreview(const QImage& Picture, bool Visible, const std::string& Hint) override {
     P.ShowTexturePreview(Picture, Visible, Hint);
   }
@@ -210,11 +211,16 @@ void TMaterialPageController::InstallMaterialPage(QTabWidget* PageControl1,
   // The list and the texture preview follow the library: after a load, a new document, any
   // materials change (a texture undo among them), and whenever the page is shown.
   connect(&Services_.Document(), &TDocument::Changed, this, [this](TChanges Changes) {
-    if (Changes & (TChanges(TChange::Materials) | TChange::FaceGroups | TChange::Meshes)) {
+    // An opened or new model: the material chosen before belonged to the model that went, even
+    // when the new one has a material of that name. The editors show none until one is chosen.
+    if (Changes.testFlag(TChange::ModelAnew)) MaterialPage1->SetMaterialItemIndex(-1);
+    if (Changes & (TChanges(TChange::Materials) | TChange::FaceGroups | TChange::Meshes |
+                   TChange::ModelAnew)) {
       TxEdit1.UpdateMaterials();
       TxEdit1.RefreshTexturePreview();
-      // An undo or a redo of a material edit: the editors show the material as it is now.
-      // (While the user types, the editors already show it.)
+      // An undo or a redo of a material edit: the editors show the material as it is now, or
+      // none when it took the chosen material away. (While the user types, the editors already
+      // show it.)
       if (!FEditing) TxEdit1.ShowSelectedMaterialSettings();
     }
   });

@@ -1,25 +1,33 @@
 // The material page in the shown window: textures loaded from real pictures, saved in every
 // written format and loaded back; clipboard copy and paste; colours into the material; the
-// placeholder of a missing texture file.
+// placeholder of a missing texture file; the page with no material chosen.
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <algorithm>
 #include <deque>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "../../main_window_fixture.h"
 #include "../../test_paths.h"
 #include "app/ui/file_commands_controller.h"
+#include "common/color_editor_logic.h"
 #include "common/ui/calc_edit.h"
 #include "common/ui/color_editor_frame.h"
+#include "common/ui/vector_edit_frame.h"
 #include "texture/tx_edit.h"
 #include "texture/ui/material_options_frame.h"
 #include "texture/ui/material_page.h"
@@ -238,6 +246,157 @@ TEST_F(MaterialEditsWindow, AWheelOverAFieldWithoutTheFocusScrollsThePage) {
   EXPECT_EQ(Skin().FrontProperties.Shininess(), Value + 1);
   EXPECT_TRUE(Doc().IsModified());
   EXPECT_EQ(Doc().Undo.UndoItems().size(), Steps + 1);
+}
+
+// Two OBJ models whose materials have colours of their own; both have a material "red", set
+// otherwise in each.
+struct MaterialChoiceWindow : MaterialEditsWindow {
+  void SetUp() override {
+    MaterialEditsWindow::SetUp();
+    if (HasFatalFailure()) return;
+    Write("a.mtl",
+          "newmtl red\nKa 0.8 0.1 0.1\nKd 0.7 0.2 0.2\nNs 40\n"
+          "newmtl green\nKa 0.1 0.8 0.1\nKd 0.2 0.7 0.2\nNs 50\n");
+    Write("a.obj",
+          "mtllib a.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\n"
+          "usemtl red\nf 1 2 3\nusemtl green\nf 2 4 3\n");
+    Write("b.mtl", "newmtl red\nKa 0.3 0.3 0.9\nKd 0.1 0.1 0.1\nNs 10\n");
+    Write("b.obj", "mtllib b.mtl\nv 0 0 0\nv 2 0 0\nv 0 2 0\nusemtl red\nf 1 2 3\n");
+    // The questions about unsaved changes are answered with Yes.
+    Dialogs.Yes = true;
+  }
+  void Write(const char* Name, const char* Text) const {
+    QFile F(Launch.filePath(QLatin1String(Name)));
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write(Text);
+  }
+  void Open(QAction* Command, const char* Name) {
+    Dialogs.OpenNames = {Launch.filePath(QLatin1String(Name))};
+    Command->trigger();
+    QApplication::processEvents();
+  }
+  // Clicks the material's row in the list as the user does.
+  void Choose(const QString& Name) {
+    QListWidget* List = Page().ListBox1;
+    const QList<QListWidgetItem*> Found = List->findItems(Name, Qt::MatchExactly);
+    ASSERT_FALSE(Found.isEmpty()) << Name.toStdString();
+    if (QScrollArea* Scroller = ScrollerOf(List)) Scroller->ensureWidgetVisible(List);
+    List->scrollToItem(Found[0]);
+    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(ExpectShown(List));
+    QTest::mouseClick(List->viewport(), Qt::LeftButton, {},
+                      List->visualItemRect(Found[0]).center());
+    QApplication::processEvents();
+  }
+  // The chosen material's values are what the editors show, and they take input.
+  void ExpectShowing(const TGLLibMaterial& M) const {
+    const TGLFaceProperties& F = M.FrontProperties;
+    const TVector* Colours[] = {&F.Ambient, &F.Diffuse, &F.Emission, &F.Specular,
+                                &M.Texture.EnvColor};
+    for (size_t i = 0; i < Page().ColourEditors.size(); ++i) {
+      const TRColorEditor* E = Page().ColourEditors[i];
+      EXPECT_TRUE(E->isEnabled()) << i;
+      EXPECT_EQ(E->Edits[0]->text(), QString::number(ColorFromVector(*Colours[i]).Red)) << i;
+    }
+    EXPECT_TRUE(Page().MatOpt1->isEnabled());
+    EXPECT_EQ(Page().MatOpt1->Edit1->text(), QString::number(M.FrontProperties.Shininess()));
+  }
+};
+
+// With the chosen material gone (another model opened or added, a new model, the material
+// deleted, its adding undone), the page's editors show no material's values and take no input;
+// choosing a material again shows it.
+TEST_F(MaterialChoiceWindow, EditorsShowNoMaterialWhenNoneIsChosen) {
+  TFileCommandsController& Files = Form->FileCommands();
+  // The "New" button of the page asks for the name; taken as offered.
+  QTimer AcceptName;
+  QObject::connect(&AcceptName, &QTimer::timeout, [] {
+    if (auto* Dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) Dialog->accept();
+  });
+  const struct {
+    const char* Name;
+    std::function<void()> LoseChoice;
+  } Cases[] = {
+      {"Open", [&] { Open(Files.Open1, "b.obj"); }},
+      {"Add from file", [&] { Open(Files.Addfromfile1, "b.obj"); }},
+      {"New model", [&] { Files.Newdocument1->trigger(); }},
+      {"New ( clear all )", [&] { Files.New1->trigger(); }},
+      {"Delete", [&] { QTest::mouseClick(Page().ToolButton47, Qt::LeftButton); }},
+      {"Undo of Add material",
+       [&] {
+         AcceptName.start(20);
+         QTest::mouseClick(Page().ToolButton48, Qt::LeftButton);
+         AcceptName.stop();
+         ASSERT_TRUE(Page().ColourEditors[0]->isEnabled());
+         Form->MeshEditor().Undo1->trigger();
+       }},
+  };
+  TRColorEditor* Ambient = Page().ColourEditors[0];
+  QLineEdit* Red = Ambient->Edits[0];
+  TFMatOpt& Options = *Page().MatOpt1;
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Open(Files.Open1, "a.obj");
+    ASSERT_NO_FATAL_FAILURE(Choose(QStringLiteral("red")));
+    const TGLLibMaterial* OldRed = Doc().GLMaterialLibrary.LibMaterialByName("red");
+    ASSERT_NE(OldRed, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ExpectShowing(*OldRed));
+    ASSERT_EQ(Red->text(), QStringLiteral("204"));
+
+    ASSERT_NO_FATAL_FAILURE(C.LoseChoice());
+    QApplication::processEvents();
+    EXPECT_EQ(Page().MaterialItemIndex(), -1);
+
+    // Nothing of the material shown before: empty fields, no choices, no material names.
+    Page().ColourTabs->setCurrentIndex(0);
+    for (TRColorEditor* E : Page().ColourEditors) {
+      EXPECT_FALSE(E->isEnabled()) << E->objectName().toStdString();
+      for (QLineEdit* Edit : E->Edits) EXPECT_EQ(Edit->text(), QString());
+    }
+    EXPECT_FALSE(Options.isEnabled());
+    EXPECT_EQ(Options.Edit1->text(), QString());
+    for (TRxCalcEdit* Edit : Options.RxCalcEdits) EXPECT_EQ(Edit->text(), QString());
+    for (TRxCalcEdit* Edit : Options.AFVEdit1->Edits) EXPECT_EQ(Edit->text(), QString());
+    for (QComboBox* Box : {Options.ComboBox1, Options.ComboBox3, Options.ComboBox4})
+      EXPECT_EQ(Box->currentIndex(), -1);
+    EXPECT_EQ(Options.ComboBox5->count(), 0);
+    // The disabled editor's captions are drawn grey, not black.
+    const QImage Caption = Ambient->Labels[0]->grab().toImage();
+    int Darkest = 255;
+    for (int Y = 0; Y < Caption.height(); ++Y)
+      for (int X = 0; X < Caption.width(); ++X)
+        Darkest = std::min(Darkest, qGray(Caption.pixel(X, Y)));
+    EXPECT_GT(Darkest, 60);
+
+    // Typed and set values reach no material and are no change of the model.
+    std::vector<std::pair<TVector, int>> Before;
+    for (const auto& M : Doc().GLMaterialLibrary.Materials())
+      Before.emplace_back(M->FrontProperties.Ambient, M->FrontProperties.Shininess());
+    const bool WasModified = Form->isWindowModified();
+    const size_t Steps = Doc().Undo.UndoItems().size();
+    if (QScrollArea* Scroller = ScrollerOf(Red)) Scroller->ensureWidgetVisible(Red);
+    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(ExpectShown(Red));
+    Red->setFocus();
+    QTest::keyClicks(Red, QStringLiteral("10"));
+    QTest::keyClick(Red, Qt::Key_Return);
+    Red->setText(QStringLiteral("10"));
+    Options.Edit1->setValue(77);
+    QApplication::processEvents();
+    std::vector<std::pair<TVector, int>> After;
+    for (const auto& M : Doc().GLMaterialLibrary.Materials())
+      After.emplace_back(M->FrontProperties.Ambient, M->FrontProperties.Shininess());
+    EXPECT_EQ(After, Before);
+    EXPECT_EQ(Form->isWindowModified(), WasModified);
+    EXPECT_EQ(Doc().Undo.UndoItems().size(), Steps);
+
+    // Chosen again, a material's values are shown and taken.
+    const QString First = Page().ListBox1->item(0)->text();
+    ASSERT_NO_FATAL_FAILURE(Choose(First));
+    const TGLLibMaterial* M = Doc().GLMaterialLibrary.LibMaterialByName(First.toStdString());
+    ASSERT_NE(M, nullptr);
+    ExpectShowing(*M);
+  }
 }
 
 }  // namespace

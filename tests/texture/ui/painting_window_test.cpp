@@ -17,7 +17,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "../../engine/picture_test_files.h"
 #include "../../main_window_fixture.h"
@@ -272,6 +275,15 @@ TEST_F(PaintingWindow, TheMaterialPreviewFollowsPaintUndoAndOpen) {
       << Form->FileCommands().Files->LastError;
   QApplication::processEvents();
   ASSERT_EQ(Picture().pixel(0, 0), qRgb(255, 0, 0));
+  // The opened model has no material chosen: the preview shows no picture of the model before;
+  // the material chosen, it shows the picture the open gave it.
+  EXPECT_EQ(Centre(), 0u);
+  const std::vector<std::string> Items = Form->MaterialPage().MaterialPage1->MaterialItems();
+  const auto Canvas = std::find(Items.begin(), Items.end(), "canvas");
+  ASSERT_NE(Canvas, Items.end());
+  Form->MaterialPage().MaterialPage1->SetMaterialItemIndex(
+      static_cast<int32_t>(Canvas - Items.begin()));
+  Form->TextureEditor().TxEdit1->SelectMaterialFromList();
   EXPECT_EQ(Centre(), qRgb(255, 0, 0));
 }
 
