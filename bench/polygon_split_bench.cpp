@@ -9,6 +9,10 @@
 // and LightWave, from the bytes in memory into the engine holder): the polygons of more corners
 // must read as fast per triangle as the quads; and the LightWave quads as 5,000 surfaces. items/s
 // is triangles per second.
+//
+// Splitting a million quads alone, as the readers hand them over one after the other into one
+// list: the cells of a wavy grid, all convex, or each with one corner pushed in (darts, the
+// inward corner going round the four places). items/s is quads per second.
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +28,7 @@
 #include "engine/binary_stream.h"
 #include "engine/material_library.h"
 #include "engine/mesh_objects.h"
+#include "formats/ear_clipping.h"
 #include "formats/lwo_file.h"
 #include "formats/obj_file.h"
 #include "formats/vrml_file.h"
@@ -138,6 +143,47 @@ void BM_ReadVrmlRosettes(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kPolygons * kCorners);
   state.counters["MB"] = static_cast<double>(bytes.size()) / 1e6;
+}
+
+void BM_SplitQuads(benchmark::State& state) {
+  const bool darts = state.range(0) == 1;
+  constexpr int kSide = 1001;
+  TAffineVectorList points;
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x)
+      points.Add(x * 0.01f, y * 0.01f, 0.05f * std::sin(x * 0.1f) * std::cos(y * 0.1f));
+  std::vector<int32_t> quads;
+  std::vector<TAffineVector> dartPoints;
+  for (int y = 0; y + 1 < kSide; ++y)
+    for (int x = 0; x + 1 < kSide; ++x) {
+      const int32_t a = y * kSide + x;
+      int32_t q[4] = {a, a + 1, a + kSide + 1, a + kSide};
+      if (darts) {
+        // The corner (x + y) % 4 moves to a new point a little past the cell's middle.
+        const int k = (x + y) % 4;
+        const TAffineVector &p = points[q[k]], &o = points[q[(k + 2) % 4]];
+        q[k] = points.Count() + static_cast<int32_t>(dartPoints.size());
+        dartPoints.push_back(
+            {0.4f * p[0] + 0.6f * o[0], 0.4f * p[1] + 0.6f * o[1], 0.4f * p[2] + 0.6f * o[2]});
+      }
+      quads.insert(quads.end(), q, q + 4);
+    }
+  for (const TAffineVector& p : dartPoints) points.Add(p);
+  const auto count = static_cast<int64_t>(quads.size() / 4);
+  TEarClipper clipper;
+  TIntegerList corners;
+  // The list's memory is touched once before: each run measures the splitting alone.
+  const auto split = [&] {
+    corners.Clear();
+    for (size_t i = 0; i < quads.size(); i += 4)
+      clipper.SplitPolygon(points.Data, {quads.data() + i, 4}, corners, true);
+  };
+  split();
+  for (auto _ : state) {
+    split();
+    if (corners.Count() != 6 * count) state.SkipWithError("count");
+  }
+  state.SetItemsProcessed(state.iterations() * count);
 }
 
 // A wavy grid of rows of polygons of the given corners, side by side: each takes (corners - 1) / 2
@@ -317,6 +363,7 @@ BENCHMARK(BM_SplitRound)->Arg(kCorners)->Arg(16383)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_SplitRosette)->Arg(kCorners)->Arg(16383)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitComb)->Arg(kCorners)->Arg(16383)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitSpiral)->Arg(kCorners)->Arg(16383)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitQuads)->ArgName("darts")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadVrmlRosettes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPolygonFile)
     ->ArgNames({"format", "corners"})

@@ -20,6 +20,19 @@ inline bool SamePlace(std::span<const TAffineVector> positions, std::span<const 
   return va == vb || positions[static_cast<size_t>(va)] == positions[static_cast<size_t>(vb)];
 }
 
+// The axis along which the area vector normal (twice a polygon's area along its normal) is
+// longest: the polygon shows least foreshortened in the plane of the two others. -1 when normal
+// has no direction or is not a finite number.
+inline int PlaneAxis(const std::array<double, 3>& normal) {
+  // From float positions the components stay far below the largest double, so their sum is
+  // finite exactly when each of them is.
+  if (!std::isfinite(normal[0] + normal[1] + normal[2])) return -1;
+  int axis = 0;
+  if (std::fabs(normal[1]) > std::fabs(normal[0])) axis = 1;
+  if (std::fabs(normal[2]) > std::fabs(normal[static_cast<size_t>(axis)])) axis = 2;
+  return normal[static_cast<size_t>(axis)] == 0 ? -1 : axis;
+}
+
 }  // namespace
 
 bool TEarClipper::Project(std::span<const TAffineVector> positions,
@@ -39,22 +52,45 @@ bool TEarClipper::Project(std::span<const TAffineVector> positions,
     normal[1] += (a[2] - b[2]) * (a[0] + b[0]);
     normal[2] += (a[0] - b[0]) * (a[1] + b[1]);
   }
-  for (const double v : normal)
-    if (!std::isfinite(v)) return false;
-  // The plane of the two other axes shows the polygon least foreshortened; the axes are taken
-  // as they are, without turning, so that corners in a line stay in a line. The second is
-  // mirrored when the polygon turns right in it.
-  int axis = 0;
-  for (int i = 1; i < 3; ++i)
-    if (std::fabs(normal[static_cast<size_t>(i)]) > std::fabs(normal[static_cast<size_t>(axis)]))
-      axis = i;
-  const double turn = normal[static_cast<size_t>(axis)];
-  if (turn == 0) return false;
+  const int axis = PlaneAxis(normal);
+  if (axis < 0) return false;
+  // The axes are taken as they are, without turning, so that corners in a line stay in a line;
+  // the second is mirrored when the polygon turns right in them.
   const auto u = static_cast<size_t>((axis + 1) % 3), w = static_cast<size_t>((axis + 2) % 3);
+  const bool mirror = normal[static_cast<size_t>(axis)] < 0;
   FPoint.resize(static_cast<size_t>(n));
   for (size_t k = 0; k < static_cast<size_t>(n); ++k)
-    FPoint[k] = {FSpace[k][u], turn > 0 ? FSpace[k][w] : -FSpace[k][w]};
+    FPoint[k] = {FSpace[k][u], mirror ? -FSpace[k][w] : FSpace[k][w]};
   return true;
+}
+
+int32_t TEarClipper::QuadDiagonalCorner(std::span<const TAffineVector> positions,
+                                        const int32_t (&quad)[4]) {
+  const TAffineVector& p0 = positions[static_cast<size_t>(quad[0])];
+  const TAffineVector& p1 = positions[static_cast<size_t>(quad[1])];
+  const TAffineVector& p2 = positions[static_cast<size_t>(quad[2])];
+  const TAffineVector& p3 = positions[static_cast<size_t>(quad[3])];
+  // The area vector that Project sums from the edges is, for four corners, the cross product of
+  // the diagonals.
+  const double a[3] = {double(p2[0]) - p0[0], double(p2[1]) - p0[1], double(p2[2]) - p0[2]};
+  const double b[3] = {double(p3[0]) - p1[0], double(p3[1]) - p1[1], double(p3[2]) - p1[2]};
+  const std::array<double, 3> normal = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                                        a[0] * b[1] - a[1] * b[0]};
+  const int axis = PlaneAxis(normal);
+  if (axis < 0) return -1;
+  // The corners in Project's plane.
+  static constexpr size_t kU[3] = {1, 2, 0}, kW[3] = {2, 0, 1};
+  const size_t u = kU[axis], w = kW[axis];
+  const double mirror = normal[static_cast<size_t>(axis)] < 0 ? -1 : 1;
+  const TPoint2 q0{p0[u], mirror * p0[w]}, q1{p1[u], mirror * p1[w]}, q2{p2[u], mirror * p2[w]},
+      q3{p3[u], mirror * p3[w]};
+  // The two triangles of the fan from a corner turn as the two corners next to it: the fan from
+  // corner 0 lies inside unless corner 1 or 3 turns inward, the fan from corner 1 unless corner
+  // 0 or 2 does. A quad that does not cross itself turns inward at one corner at most; one that
+  // crosses itself does so at two corners side by side, and neither fan covers it.
+  if (Turn(q0, q1, q2) >= 0 && Turn(q2, q3, q0) >= 0) return 0;
+  if (Turn(q1, q2, q3) >= 0 && Turn(q3, q0, q1) >= 0) return 1;
+  return -1;
 }
 
 void TEarClipper::BuildGrid() {
@@ -668,17 +704,23 @@ void KeepDistinctCorners(std::span<const TAffineVector> positions, std::span<con
 bool TEarClipper::SplitPolygon(std::span<const TAffineVector> positions,
                                std::span<const int32_t> polygon, TIntegerList& Corners,
                                bool FanWhenNoEar) {
-  static constexpr int32_t kTriangle[] = {0, 1, 2}, kQuad[] = {0, 1, 2, 0, 2, 3};
+  static constexpr int32_t kTriangle[] = {0, 1, 2};
+  // The two triangles of a quad from its corner 0 or 1.
+  static constexpr int32_t kQuad[2][6] = {{0, 1, 2, 0, 2, 3}, {1, 2, 3, 1, 3, 0}};
   if (polygon.size() == 3) {
     Corners.Data.insert(Corners.Data.end(), std::begin(kTriangle), std::end(kTriangle));
     return true;
   }
-  // Most quads repeat no corner: their fan at once.
+  // Most quads repeat no corner: split at once, without the clipper's lists.
   if (polygon.size() == 4 && !SamePlace(positions, polygon, 0, 1) &&
       !SamePlace(positions, polygon, 1, 2) && !SamePlace(positions, polygon, 2, 3) &&
       !SamePlace(positions, polygon, 3, 0)) {
-    Corners.Data.insert(Corners.Data.end(), std::begin(kQuad), std::end(kQuad));
-    return true;
+    const int32_t quad[4] = {polygon[0], polygon[1], polygon[2], polygon[3]};
+    const int32_t from = QuadDiagonalCorner(positions, quad);
+    if (from < 0 && !FanWhenNoEar) return false;
+    const auto& split = kQuad[from > 0 ? 1 : 0];
+    Corners.Data.insert(Corners.Data.end(), std::begin(split), std::end(split));
+    return from >= 0;
   }
   KeepDistinctCorners(positions, polygon, FKept);
   const auto n = static_cast<int32_t>(FKept.size());
@@ -686,9 +728,18 @@ bool TEarClipper::SplitPolygon(std::span<const TAffineVector> positions,
     for (int32_t k = 2; k < n; ++k)
       for (const int32_t c : {0, k - 1, k}) Corners.Add(FKept[static_cast<size_t>(c)]);
   };
-  if (n <= 4) {
+  if (n <= 3) {
     fan();
     return true;
+  }
+  if (n == 4) {
+    const int32_t quad[4] = {
+        polygon[static_cast<size_t>(FKept[0])], polygon[static_cast<size_t>(FKept[1])],
+        polygon[static_cast<size_t>(FKept[2])], polygon[static_cast<size_t>(FKept[3])]};
+    const int32_t from = QuadDiagonalCorner(positions, quad);
+    if (from < 0 && !FanWhenNoEar) return false;
+    for (const int32_t c : kQuad[from > 0 ? 1 : 0]) Corners.Add(FKept[static_cast<size_t>(c)]);
+    return from >= 0;
   }
   FKeptValues.resize(FKept.size());
   for (size_t k = 0; k < FKept.size(); ++k) FKeptValues[k] = polygon[static_cast<size_t>(FKept[k])];

@@ -54,13 +54,15 @@ class TEarClipper {
   // three per triangle, each turning the polygon's way. A polygon of three corners is its
   // triangle as it stands. In a bigger one repeated corners are dropped first
   // (KeepDistinctCorners); what is left gives nothing below three corners, its triangle at
-  // three, the fan from its first corner at four, and is split by ear clipping above. A polygon
-  // that comes back to a place it visited before (touching itself there) is split into two
-  // loops at that place when both turn the polygon's way: each loop is split on its own and one
-  // without area (a spike out and back) gives nothing, so such a polygon gives fewer than n - 2
-  // triangles. False when ear clipping fails (the corners left cross themselves, have no area
-  // or are more than kMaxTessellatedCorners): then, when FanWhenNoEar, the corners left are
-  // fanned from the first, else nothing is appended. positions must hold every index of
+  // three, at four the two triangles of the diagonal that lies inside it (the fan from its first
+  // corner when it is convex or turns inward at its first or third corner, else the fan from
+  // its second), and is split by ear clipping above. A polygon that comes back to a place it
+  // visited before (touching itself there) is split into two loops at that place when both turn
+  // the polygon's way: each loop is split on its own and one without area (a spike out and back)
+  // gives nothing, so such a polygon gives fewer than n - 2 triangles. False when the corners
+  // left cannot be split so (they cross themselves, have no area or are more than
+  // kMaxTessellatedCorners): then, when FanWhenNoEar, the corners left are fanned from the first
+  // (a quad gives two triangles), else nothing is appended. positions must hold every index of
   // polygon.
   bool SplitPolygon(std::span<const TAffineVector> positions, std::span<const int32_t> polygon,
                     TIntegerList& Corners, bool FanWhenNoEar);
@@ -74,7 +76,13 @@ class TEarClipper {
     int32_t Candidate, Version, Next;
   };
 
+  // FPoint and FSpace of the polygon, in its plane.
   bool Project(std::span<const TAffineVector> positions, std::span<const int32_t> polygon);
+  // The corner of the quad (points into positions, four distinct places) from which its inside
+  // diagonal runs, 0 or 1, in the plane Project takes (0 for a convex quad); -1 for one that
+  // crosses itself or has no area.
+  static int32_t QuadDiagonalCorner(std::span<const TAffineVector> positions,
+                                    const int32_t (&quad)[4]);
   // Split for the polygon that Project left in FPoint and FSpace.
   bool Clip(TIntegerList& Corners);
   // Clip for a polygon of at most kSmallPolygon corners: the ears by the same rules, by plain

@@ -5,11 +5,12 @@
 // reflection image; image maps of the surface's texture blocks are not applied) and one mesh
 // object per layer, with its points, their "TXUV" texture coordinates, a normal per polygon
 // corner and one face group per surface its polygons use. Polygons of two points give a
-// degenerate triangle; in those of more than three, repeated corners are left out, and those of
-// more than four corners left are split by ear clipping, one that touches itself at a corner into
-// its loops there (a polygon that cannot be split so, crossing itself or without area, as a fan
-// from its first corner, counted in a warning). No skeleton, no animation. A file whose polygons
-// are all of other types (SUBD patches) reads nothing and says so in the side data.
+// degenerate triangle; in those of more than three, repeated corners are left out, four corners
+// left are split along the diagonal inside them and more by ear clipping, one that touches
+// itself at a corner into its loops there (a polygon that cannot be split so, crossing itself or
+// without area, as a fan from its first corner, counted in a warning). No skeleton, no animation. A
+// file whose polygons are all of other types (SUBD patches) reads nothing and says so in the side
+// data.
 //
 // Texture files named by the object (a clip's "STIL" image) are looked up by their plain name
 // in the object's folder and the library's texture folders.
@@ -41,7 +42,7 @@ class TGLLWOVectorFile : public TVectorFile {
   void AddPolygons(const TLWPols& polygons, TMeshObject& mesh);
 
   TLWObjectFile* FFile = nullptr;
-  // Polygons split as a fan because ear clipping found no ear.
+  // Polygons split as a fan because they cross themselves or have no area.
   int32_t FFannedPolygons = 0;
   // Polygon types other than FACE that the layers hold (SUBD, PTCH, ...), in order of first use.
   std::vector<std::string> FOtherPolygonTypes;

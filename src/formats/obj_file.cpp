@@ -1282,7 +1282,7 @@ void TObjReader::ConvertObjFaceGroups() {
       int32_t pos = 0;
       for (int32_t p = 0; p < g->PolygonSizes.Count(); ++p) {
         const int32_t n = g->PolygonSizes[p];
-        // Polygons of more than four corners may be concave: a fan from the first corner would
+        // Polygons of more than three corners may be concave: a fan from the first corner would
         // cover the outside. One that cannot be split so (crossing itself, without area or of
         // too many corners) keeps the fan, counted in a warning. Repeated corners are left out
         // first.

@@ -1,8 +1,9 @@
 #pragma once
 
 // Wavefront OBJ text files with the MTL material files they name: the reader fills one mesh
-// object of the holder (polygons of three and four corners split into fans of triangles, larger
-// ones by ear clipping; one indexed face group per OBJ group and material), the writer writes
+// object of the holder (quads split along the diagonal inside them, larger polygons by ear
+// clipping, one that crosses itself as a fan with a warning; one indexed face group per OBJ
+// group and material), the writer writes
 // every mesh object of the holder.
 //
 // Side files named by a model file (the MTL file, texture images) are looked up as names

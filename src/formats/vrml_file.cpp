@@ -26,13 +26,15 @@ std::vector<std::span<const int32_t>> SplitPolygons(const std::vector<int32_t>& 
 }
 
 // The triangles of a polygon of n corners as corner positions: the triangle itself for 3
-// corners, nothing below; bigger ones without their repeated corners, a fan for 4 left and ear
-// clipping above.
-TIntegerList PolygonTriangles(const TAffineVectorList& positions, std::span<const int32_t> poly) {
+// corners, nothing below; bigger ones without their repeated corners, split along the inside
+// diagonal for 4 left and by ear clipping above. A quad that crosses itself is counted in
+// FannedQuads.
+TIntegerList PolygonTriangles(const TAffineVectorList& positions, std::span<const int32_t> poly,
+                              int32_t& FannedQuads) {
   const auto n = static_cast<int32_t>(poly.size());
   if (n == 3) return {0, 1, 2};
   if (n < 3) return {};
-  return TessellatePolygonCorners(positions, poly);
+  return TessellatePolygonCorners(positions, poly, &FannedQuads);
 }
 
 // The row-vector matrix of a VRML 1.0 Transform: scale about the center in the scale
@@ -111,14 +113,18 @@ std::string TooManyCornersMessage(size_t corners) {
 }
 
 TIntegerList TessellatePolygonCorners(const TAffineVectorList& positions,
-                                      std::span<const int32_t> polygon) {
+                                      std::span<const int32_t> polygon, int32_t* FannedQuads) {
   if (polygon.size() > static_cast<size_t>(kMaxTessellatedCorners))
     throw EVRMLError(TooManyCornersMessage(polygon.size()));
   // One clipper a thread, its buffers kept from polygon to polygon.
   thread_local TEarClipper clipper;
   TIntegerList out;
-  if (!clipper.SplitPolygon(positions.Data, polygon, out, false))
-    throw EVRMLError("Failed to tessellate polygon.");
+  // A quad that cannot be split keeps the fan of its two triangles, which quads always had; a
+  // bigger polygon refuses the file.
+  if (!clipper.SplitPolygon(positions.Data, polygon, out, true)) {
+    if (out.Count() != 6) throw EVRMLError("Failed to tessellate polygon.");
+    if (FannedQuads) ++*FannedQuads;
+  }
   return out;
 }
 
@@ -155,9 +161,12 @@ TVectorFileSideData TGLVRMLVectorFile::LoadFromStream(TBinaryReader& stream) {
   FCreaseAngle = 0.5f;
   FMesh = nullptr;
   FUntitled = 0;
+  FFannedQuads = 0;
   ProcessNode(parser.RootNode());
   RebuildMesh();
-  return {};
+  TVectorFileSideData side;
+  if (FFannedQuads > 0) side.Messages.push_back(FannedPolygonsMessage(FFannedQuads));
+  return side;
 }
 
 void TGLVRMLVectorFile::ProcessNode(TVRMLNode& node) {
@@ -272,7 +281,7 @@ void TGLVRMLVectorFile::AddFaceSet(TVRMLNode& node) {
     return list[k];
   };
   for (size_t k = 0; k < coords.size(); ++k) {
-    const TIntegerList corners = PolygonTriangles(positions, coords[k]);
+    const TIntegerList corners = PolygonTriangles(positions, coords[k], FFannedQuads);
     if (corners.Empty()) continue;
     const std::span<const int32_t> nrm =
         normals.empty() ? std::span<const int32_t>() : follow(normals, k, "normalIndex");

@@ -1,11 +1,12 @@
 #pragma once
 
 // VRML 1.0 files (".wrl") into an engine mesh holder. Each Coordinate3 node starts a mesh
-// object, each IndexedFaceSet adds a face group to the latest one (polygons of more than four
-// corners split by ear clipping), Transform nodes carry the coordinates and normals, Material
-// nodes become library materials (named by DEF, else "UntitledMaterial<n>"). When a mesh object
-// is finished its corners are welded into vertex-indexed face groups, with normals from the
-// faces and the crease angle unless the file gives normals. No skeleton, no animation.
+// object, each IndexedFaceSet adds a face group to the latest one (quads split along the
+// diagonal inside them, polygons of more corners by ear clipping; a quad that crosses itself as
+// a fan from its first corner, counted in a warning), Transform nodes carry the coordinates and
+// normals, Material nodes become library materials (named by DEF, else "UntitledMaterial<n>"). When
+// a mesh object is finished its corners are welded into vertex-indexed face groups, with normals
+// from the faces and the crease angle unless the file gives normals. No skeleton, no animation.
 //
 // Index values outside their lists, and normal or texture index lists that do not match the
 // coordinate indices polygon by polygon, refuse the file with a message naming the node.
@@ -45,18 +46,23 @@ class TGLVRMLVectorFile : public TVectorFile {
   float FCreaseAngle = 0.5f;
   TMeshObject* FMesh = nullptr;
   int32_t FUntitled = 0;
+  // Quads of the load that cross themselves or have no area, fanned with a warning.
+  int32_t FFannedQuads = 0;
 };
 
-// Splits one polygon into triangles (TEarClipper::SplitPolygon: repeated corners dropped, a
-// fan for four corners left, ear clipping above, a polygon touching itself at a corner split
-// into its loops there). Returns the triangles as positions into polygon (three per triangle).
-// Throws EVRMLError "Failed to tessellate polygon." when it cannot be split (no ear left, or it
-// crosses itself), and refuses polygons of more than kMaxTessellatedCorners corners. positions
-// must hold every index of polygon.
 // Why a polygon of more than kMaxTessellatedCorners corners refuses its file.
 std::string TooManyCornersMessage(size_t corners);
+// Splits one polygon into triangles (TEarClipper::SplitPolygon: repeated corners dropped, four
+// corners left split along their inside diagonal, ear clipping above, a polygon touching itself
+// at a corner split into its loops there). Returns the triangles as positions into polygon
+// (three per triangle). Throws EVRMLError "Failed to tessellate polygon." when a polygon of
+// more than four corners left cannot be split (no ear left, or it crosses itself), and refuses
+// polygons of more than kMaxTessellatedCorners corners; four corners left that cross themselves
+// or have no area give their fan from the first, counted in *FannedQuads when that is given.
+// positions must hold every index of polygon.
 TIntegerList TessellatePolygonCorners(const TAffineVectorList& positions,
-                                      std::span<const int32_t> polygon);
+                                      std::span<const int32_t> polygon,
+                                      int32_t* FannedQuads = nullptr);
 // Appends the triangles of the polygon to output as its index values.
 void TessellatePolygon(const TAffineVectorList& positions, std::span<const int32_t> polygon,
                        TIntegerList& output);

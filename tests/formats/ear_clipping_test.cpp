@@ -495,6 +495,86 @@ TEST(EarClipping, PolygonsThatCannotBeSplitAreFannedWithAWarningOrRefused) {
   }
 }
 
+// A quad is split along the diagonal that lies inside it, wherever its inward corner is, by
+// every reader: two triangles that turn its way and cover its area once, on a plane of the
+// model's axes or off them, bent out of its plane, in either sense, and the same for a polygon
+// whose repeated corners leave four. A quad that crosses itself keeps its fan from the first
+// corner, counted in the warning the readers give for larger polygons that cannot be split.
+TEST(EarClipping, QuadsAreSplitAlongTheirInsideDiagonalByEveryReader) {
+  struct TCase {
+    std::string Title;
+    std::vector<TAffineVector> Points;
+    std::vector<int32_t> Polygon;
+    double Area;  // along the quad's normal; 0 for one that crosses itself
+  };
+  // A dart turning inward at its corner 3.
+  const std::vector<TAffineVector> dart = {{0, 0, 0}, {2, 1, 0}, {0, 2, 0}, {0.5f, 1, 0}};
+  const std::vector<TCase> cases = {
+      {"convex", {{0, 0, 0}, {2, 0, 0}, {3, 2, 0}, {0, 1, 0}}, {0, 1, 2, 3}, 3.5},
+      {"inward at the first corner", dart, {3, 0, 1, 2}, 1.5},
+      {"inward at the second corner", dart, {2, 3, 0, 1}, 1.5},
+      {"inward at the third corner", dart, {1, 2, 3, 0}, 1.5},
+      {"inward at the fourth corner", dart, {0, 1, 2, 3}, 1.5},
+      // The area vector (1, 0, 3) / 2.
+      {"inward at the second corner, bent out of its plane",
+       {{0, 2, 0}, {0.5f, 1, 0.5f}, {0, 0, 0}, {2, 1, 0}},
+       {0, 1, 2, 3},
+       std::sqrt(10.0) / 2},
+      {"inward at the second corner of four left from six",
+       {{0, 2, 0}, {0.5f, 1, 0}, {0.5f, 1, 0}, {0, 0, 0}, {2, 1, 0}},
+       {0, 1, 2, 3, 4, 0},
+       1.5},
+      {"crossing itself", {{0, 0, 0}, {2, 1, 0}, {2, 0, 0}, {0, 3, 0}}, {0, 1, 2, 3}, 0},
+  };
+  for (const TCase& c : cases)
+    for (const bool clockwise : {false, true})
+      for (const bool upright : {false, true}) {
+        std::vector<int32_t> polygon = c.Polygon;
+        if (clockwise) std::reverse(polygon.begin(), polygon.end());
+        // As given, or turned onto the plane x = 5.
+        std::vector<TAffineVector> points;
+        for (const TAffineVector& p : c.Points)
+          points.push_back(upright ? TAffineVector{p[2] + 5, p[0], p[1]} : p);
+        const auto at = [&](const TAffineVector& p) { return TVec{p[0], p[1], p[2]}; };
+        // The quad's area vector, from its edges.
+        TVec normal{0, 0, 0};
+        for (size_t k = 0; k < polygon.size(); ++k) {
+          const TVec e = Cross(at(points[static_cast<size_t>(polygon[k])]),
+                               at(points[static_cast<size_t>(polygon[(k + 1) % polygon.size()])]));
+          for (size_t i = 0; i < 3; ++i) normal[i] += e[i] / 2;
+        }
+        const double length = std::sqrt(Dot(normal, normal));
+        for (const TPolygonReader reader :
+             {TPolygonReader::Obj, TPolygonReader::Vrml, TPolygonReader::LightWave}) {
+          SCOPED_TRACE(c.Title + (clockwise ? ", clockwise" : "") +
+                       (upright ? ", upright, " : ", ") + ReaderName(reader));
+          const TReadPolygon read = ReadPolygon(reader, points, polygon);
+          ASSERT_EQ(read.Refusal, "");
+          ASSERT_EQ(read.Triangles.Count(), 6);
+          if (c.Area == 0) {
+            for (int32_t t = 0; t < 6; t += 3)
+              EXPECT_EQ(read.Vertices[read.Triangles[t]], points[static_cast<size_t>(polygon[0])])
+                  << "triangle " << t / 3 << " is not of the fan";
+            ASSERT_EQ(read.Messages.size(), 1u);
+            EXPECT_EQ(read.Messages[0], FannedPolygonsMessage(1));
+            continue;
+          }
+          EXPECT_TRUE(read.Messages.empty()) << read.Messages.front();
+          double covered = 0;
+          for (int32_t t = 0; t < 6; t += 3) {
+            const TVec a = at(read.Vertices[read.Triangles[t]]);
+            const TVec e = Cross(Sub(at(read.Vertices[read.Triangles[t + 1]]), a),
+                                 Sub(at(read.Vertices[read.Triangles[t + 2]]), a));
+            const double along = Dot(e, normal) / length / 2;
+            EXPECT_GE(along, -1e-6) << "triangle " << t / 3 << " turns against the quad";
+            covered += std::fabs(along);
+          }
+          EXPECT_NEAR(length, c.Area, 1e-6);
+          EXPECT_NEAR(covered, c.Area, 1e-6) << "the triangles overlap or leave the quad";
+        }
+      }
+}
+
 // The readers append the triangles of a whole face group to one list. Splitting one polygon must
 // let that list grow by doubling: room reserved for each polygon alone moved the whole list at
 // every polygon, and a file of polygons of more than four corners read in a time growing with
