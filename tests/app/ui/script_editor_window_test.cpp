@@ -172,7 +172,8 @@ TEST_F(ScriptEditorNaming, ANewScriptsControlStartsAtItsDeclaredValue) {
   EXPECT_EQ(Editors.FloatEdits[0]->text(), QStringLiteral("1.5"));
   const TMeshA& Built = Form->Primitives().PrimScratchMesh;
   ASSERT_EQ(Built.Points.size(), 3u);
-  EXPECT_EQ(Built.Points[2].Y, 1.5f);
+  // By value: the point record is packed, and a reference to its float would be misaligned.
+  EXPECT_EQ(+Built.Points[2].Y, 1.5f);
 
   Page->SelectType(0);
   Page->SelectType(Types->findText(QStringLiteral("Tall.pas")));
