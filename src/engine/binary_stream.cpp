@@ -333,6 +333,43 @@ void RefuseSpecialTarget(const std::string& target, const std::string& fileName)
     throw EFileError("Cannot replace file \"" + fileName + "\". It is " + kind + ", not a file.");
 }
 
+}  // namespace
+
+void RefuseSpecialSaveTarget(const std::string& fileName) {
+  RefuseSpecialTarget(SaveTarget(fileName), fileName);
+}
+
+std::vector<uint8_t> ReadRegularFileBytes(const std::string& fileName, int64_t maxBytes) {
+  // Opened without waiting (a pipe would wait for a writer), then looked at.
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    throw EFileError("Cannot open file \"" + fileName + "\". " +
+                     std::generic_category().message(errno));
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    const std::string kind = SpecialFileKind(SaveTarget(fileName));
+    throw EFileError("Cannot open file \"" + fileName + "\". It is " +
+                     (kind.empty() ? std::string("no regular file") : kind + ", not a file") + ".");
+  }
+  if (info.st_size > maxBytes) {
+    ::close(fd);
+    throw EFileError("File \"" + fileName + "\" is too large (" + std::to_string(info.st_size) +
+                     " bytes, at most " + std::to_string(maxBytes) + ")");
+  }
+  std::vector<uint8_t> bytes(static_cast<std::size_t>(info.st_size));
+  try {
+    ReadOpenFile(fd, fileName, bytes.data(), bytes.size());
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+  return bytes;
+}
+
+namespace {
+
 // The permissions a new file gets from the process's mask.
 mode_t NewFileMode() {
   const mode_t mask = ::umask(0);
@@ -537,11 +574,16 @@ void SaveBytesSafely(const std::string& fileName, const uint8_t* data, int64_t s
 }
 
 void CopyFileSafely(const std::string& source, const std::string& target) {
+  TSafeSaveFile out(target, source);
+  CopyFileInto(source, out);
+  out.Commit();
+}
+
+void CopyFileInto(const std::string& source, TSafeSaveFile& out) {
   QFile in(LocalFileName(source));
   if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
     throw EFileError("Cannot open file \"" + source + "\". " + ErrorText(in));
   }
-  TSafeSaveFile out(target, source);
   std::vector<uint8_t> block(std::size_t{1} << 20);
   for (;;) {
     const qint64 n =
@@ -550,5 +592,4 @@ void CopyFileSafely(const std::string& source, const std::string& target) {
     if (n == 0) break;
     out.Write(block.data(), n);
   }
-  out.Commit();
 }

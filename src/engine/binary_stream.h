@@ -67,6 +67,11 @@ std::vector<uint8_t> ReadFileBytes(const std::string& fileName,
 // The same bytes, with the same checks, in a buffer that is not zero-filled first (a large one on
 // huge pages): the way to read a big model file.
 TLargeBuffer ReadFileBuffer(const std::string& fileName, int64_t maxBytes = DefaultMaxFileBytes);
+// The bytes of a regular file (a link to one included), without waiting: a pipe, a device, a
+// socket or a folder at the name throws EFileError as a missing file does ("It is a pipe, not a
+// file."). For files a save looks at beside its target, which anybody may have put there.
+std::vector<uint8_t> ReadRegularFileBytes(const std::string& fileName,
+                                          int64_t maxBytes = DefaultMaxFileBytes);
 // Reads the first size bytes of the open file fd into data, a large file in slices on several
 // threads. Throws EFileError when a read fails, when the file ends before size bytes (it was cut
 // shorter after its size was taken) or when its size is no longer size afterwards.
@@ -294,6 +299,8 @@ class TSafeSaveFile {
   bool CommitNew(const std::string& fileName);
   // The complete temporary file's name.
   const std::string& TempName() const { return FTemp; }
+  // Whether the file has taken its name (Commit or CommitNew).
+  bool Committed() const { return FCommitted; }
 
  private:
   [[noreturn]] void Fail(const char* what, int error) const;
@@ -308,6 +315,10 @@ class TSafeSaveFile {
   bool FCommitted = false;
 };
 
+// Throws the EFileError with which a save refuses to replace fileName (followed through a link):
+// a device, a pipe, a socket or a folder ("Cannot replace file "x". It is a pipe, not a file.").
+void RefuseSpecialSaveTarget(const std::string& fileName);
+
 // Writes a file through a TSafeSaveFile: the target is replaced only after write returned and
 // everything was flushed; when write throws or a write fails, the old file stays as it was.
 void SaveFileSafely(const std::string& fileName, const std::function<void(QIODevice&)>& write);
@@ -315,6 +326,8 @@ void SaveFileSafely(const std::string& fileName, const std::function<void(QIODev
 void SaveBytesSafely(const std::string& fileName, const uint8_t* data, int64_t size);
 // Copies the file source to target through a TSafeSaveFile; target takes source's permissions.
 void CopyFileSafely(const std::string& source, const std::string& target);
+// Writes the bytes of the file source into out (which its caller puts in place).
+void CopyFileInto(const std::string& source, TSafeSaveFile& out);
 // Writes size bytes to out (the device SaveFileSafely hands over) until all are taken; throws
 // EFileError naming the file and the system's reason (a full disk, a size limit) otherwise.
 void WriteAllBytes(QIODevice& out, const void* data, int64_t size);
