@@ -422,7 +422,7 @@ int Run(int argc, char** argv) {
   } Host;
   TFileDispatch Files(Doc, Host);
   // What earlier runs and the editor wrote beside their models, which a save may replace.
-  Files.WrittenFiles->SetRecordFile(
+  Files.WrittenFiles->SetRecordFolder(
       QFile::encodeName(CompanionFilePath(QString::fromLatin1(kWrittenFilesRecordName)))
           .toStdString());
   const auto Warnings = [&Files] {

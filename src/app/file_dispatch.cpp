@@ -7,6 +7,7 @@
 #include <chrono>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_set>
@@ -643,11 +644,23 @@ bool TFileDispatch::WriteExchange(const std::string& FileName, const std::string
   } else if (Ext == ".md3") {
     return WriteMD3(FileName);
   } else if (Ext == ".obj") {
+    std::string Named;
     if (!ExportModelObjMtl(
             FileName, ObjMtlFile_, Meshes, &Materials,
-            [this](const std::string& Name) { return MaterialFileName(Name); }, {}, WrittenFiles))
+            [this](const std::string& Name) { return MaterialFileName(Name); }, {}, Saving_,
+            &Named))
       throw std::runtime_error(NotSaved);
+    // A material file changed while the export ran keeps its bytes: the materials went to the
+    // side file, which the OBJ file names.
+    if (!Named.empty() && Named != ObjMaterialFileName(ObjMtlFile_)) {
+      if (!ObjMtlMessage_.empty()) ObjMtlMessage_ += "\r\n";
+      ObjMtlMessage_ += "File '" + FileNameWithoutFolder(ObjMtlFile_) +
+                        "' already exists. The materials were saved to '" +
+                        FileNameWithoutFolder(Named) + "'.";
+      ObjMtlFile_ = Named;
+    }
     if (!ObjMtlMessage_.empty()) FHost.ShowMessage(ObjMtlMessage_);
+    ObjMtlMessage_.clear();
   } else {
     throw std::runtime_error(NotSaved);
   }
@@ -664,15 +677,25 @@ bool TFileDispatch::ChooseObjMaterialFile(const std::string& ObjFile) {
     ObjMtlMessage_ =
         "Material file names of OBJ files must have no blanks.\r\nIt was converted:\r\n" +
         ShortNameReportLine(FileNameWithoutFolder(Chosen), FileNameWithoutFolder(Mtl));
-  // The export replaces the OBJ file, and with it the material file that OBJ file names, or one
-  // the exports of this OBJ file wrote; any other file of the name is another model's.
+  // The export replaces the OBJ file, and with it the material file that OBJ file names (or
+  // whose side file it names: an export of it ended half way), or one the exports of this OBJ
+  // file wrote; any other file of the name is another model's.
   const std::vector<std::string> Named = ObjNamedMaterialFiles(ObjFile);
   const auto Free = [&](const std::string& File) {
     // A link that leads nowhere is the user's too.
     if (!NameTakenOnDisk(File)) return true;
     std::error_code Error;
-    for (const std::string& Old : Named)
+    const std::filesystem::path Path(File);
+    const std::string SideStem = Path.stem().string() + kSideFileMark;
+    for (const std::string& Old : Named) {
       if (std::filesystem::equivalent(Old, File, Error)) return true;
+      const std::filesystem::path OldPath(Old);
+      const std::string OldStem = OldPath.stem().string();
+      if (OldPath.parent_path() == Path.parent_path() && OldPath.extension() == Path.extension() &&
+          OldStem.starts_with(SideStem) &&
+          OldStem.find_first_not_of("0123456789", SideStem.size()) == std::string::npos)
+        return true;
+    }
     return WrittenFiles->Owned(File, ObjFile);
   };
   if (!Free(Mtl) && !FHost.ConfirmReplaceFile(Mtl)) {
@@ -715,58 +738,95 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
   ObjMtlMessage_.clear();
   BackupFile_.clear();
   try {
+    // A target that is no file (a pipe, a device) is refused before anything is read from it.
+    RefuseSpecialSaveTarget(FileName);
     if (Ext == ".obj" && !ChooseObjMaterialFile(FileName)) return false;
-    // A native save that keeps the file it replaces as a numbered backup: from here on the
-    // backup names the pictures of that file, so that no save of it replaces them.
-    std::error_code NoFile;
-    if (Ext == NativeExt && SaveOptions.MakeBackup &&
-        std::filesystem::is_regular_file(FileName, NoFile)) {
-      BackupFile_ = BracketNumberedFileName(FileName, 3);
-      WrittenFiles->Copied(FileName, BackupFile_);
-    }
   } catch (const std::exception& E) {
     Fail(NotSavedText(FileName, E));
     return false;
   }
+  // The save holds the model file from here to its end: another save of it waits.
+  std::optional<TModelSave> Save;
+  try {
+    Save.emplace(WrittenFiles, FileName);
+  } catch (const std::exception& E) {
+    Fail(NotSavedText(FileName, E));
+    return false;
+  }
+  struct TSaving {
+    TModelSave*& Slot;
+    ~TSaving() { Slot = nullptr; }
+  } Saving{Saving_};
+  Saving_ = &*Save;
+  // A native save that keeps the file it replaces as a numbered backup makes it first: from here
+  // on the backup names the pictures of that file, so that no part of this save replaces them.
+  std::error_code NoFile;
+  if (Ext == NativeExt && SaveOptions.MakeBackup &&
+      std::filesystem::is_regular_file(FileName, NoFile)) {
+    try {
+      BackupFile_ = Save->KeepBackup();
+    } catch (const std::exception& E) {
+      Fail("Error! Cannot make the backup '" + BracketNumberedFileName(FileName, 3) +
+           "'. The file '" + FileName + "' was not saved. " + ExceptionText(E));
+      return false;
+    }
+  }
+  // The save failed before its model file was replaced: its backup goes again.
+  const auto DropBackup = [&] {
+    try {
+      Save->DropBackup(BackupFile_);
+    } catch (const std::exception&) {
+      // A backup that stays is no loss.
+    }
+  };
   // The texture names the file gets: each picture found from the new file's folder, pictures
   // without a file, changed since or whose file has gone written beside it. The table takes
   // them once the file is written.
   TTextureSaveNames Textures;
   try {
-    Textures = TextureNamesForSave(
-        TextureSaveRequest(FileName, Ext == NativeExt && SaveOptions.SaveTextures));
+    TTextureSaveRequest Request =
+        TextureSaveRequest(FileName, Ext == NativeExt && SaveOptions.SaveTextures);
+    Request.Save = &*Save;
+    Textures = TextureNamesForSave(Request);
   } catch (const std::exception& E) {
+    DropBackup();
     Fail(ExceptionText(E));
     return false;
   }
   if (TextureNames) Textures.Names.Dialogs = TextureNames->Dialogs;
-  SaveRenamed_.clear();
-  if (TextureNames)
-    for (const TMaterialFileNameRecord& Item : Textures.Names.Items) {
-      const std::string Before = TextureNames->GetFileName(Item.MaterialName);
-      if (!Before.empty() && Before != Item.FileName)
-        SaveRenamed_.emplace_back(Before, Item.FileName);
-    }
-  bool Saved = false;
-  {
-    // The writers read the names through TextureNames; the run's table is back however the
-    // write ends.
+  // The writers read the names through TextureNames, and the Quake writers each picture name the
+  // save changed through SaveRenamed_; the run's table is back however the write ends.
+  const auto Write = [&] {
+    SaveRenamed_.clear();
+    if (TextureNames)
+      for (const TMaterialFileNameRecord& Item : Textures.Names.Items) {
+        const std::string Before = TextureNames->GetFileName(Item.MaterialName);
+        if (!Before.empty() && Before != Item.FileName)
+          SaveRenamed_.emplace_back(Before, Item.FileName);
+      }
     struct TRunNamesBack {
-      TMatFileNames*& Slot;
+      TFileDispatch& Files;
       TMatFileNames* Run;
-      ~TRunNamesBack() { Slot = Run; }
-    } Back{TextureNames, TextureNames};
+      ~TRunNamesBack() {
+        Files.TextureNames = Run;
+        Files.SaveRenamed_.clear();
+      }
+    } Back{*this, TextureNames};
     TextureNames = &Textures.Names;
-    Saved = WriteModelFile(FileName, Ext);
-  }
-  SaveRenamed_.clear();
+    return WriteModelFile(FileName, Ext);
+  };
+  const bool Saved = Write();
   if (!Saved) {
     RemoveWrittenPictures(Textures);
+    DropBackup();
     return false;
   }
   try {
-    CommitSavedPictures(Textures, Ext == ".obj" ? std::vector<std::string>{ObjMtlFile_}
-                                                : std::vector<std::string>{});
+    // A picture whose file changed since the save chose to replace it took a free name: the
+    // model file is written again, naming that one.
+    if (CommitSavedPictures(Textures) && !Write()) return false;
+    CompleteSavedPictures(Textures, Ext == ".obj" ? std::vector<std::string>{ObjMtlFile_}
+                                                  : std::vector<std::string>{});
   } catch (const std::exception& E) {
     // The model file is written; a picture that could not take its place keeps its old pixels,
     // and the model stays unsaved.
@@ -823,7 +883,6 @@ TTextureSaveRequest TFileDispatch::TextureSaveRequest(const std::string& FileNam
   Request.OldModelFile = SaveFileName;
   Request.NewModelFile = FileName;
   Request.PicturesEmbedded = Embedded;
-  Request.Written = WrittenFiles;
   // 3D Studio files hold bare 8.3 names, Quake models skin names of a fixed slot.
   Request.BareNames = Request.ShortNames = Ext == ".3ds";
   if (Ext == ".md2" || Ext == ".md3") Request.MaxNameLength = kMD2SkinNameMaxLength;
@@ -837,9 +896,10 @@ bool TFileDispatch::WriteModelFile(const std::string& FileName, const std::strin
     Native.OnMaterialFileNameNeeded = [this](const std::string& Name) {
       return MaterialFileName(Name);
     };
-    Native.BackupName = BackupFile_;
     TNativeSaveOptions Options = SaveOptions;
     Options.SkeletonOn = SkeletonOn();
+    // The save has kept the file it replaces already.
+    Options.MakeBackup = false;
     const bool Saved = Native.SaveModelFile(FileName, Options);
     LastMessages = Native.Messages;
     if (!Saved) {

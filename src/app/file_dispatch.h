@@ -225,6 +225,8 @@ class TFileDispatch {
   std::string ObjMtlMessage_;
   // While a native save writes: the numbered backup it keeps of the file it replaces.
   std::string BackupFile_;
+  // While a save writes: the save of the model file, which decides what it may replace.
+  TModelSave* Saving_ = nullptr;
 };
 
 // An actor with a skeleton into the model as the skeletal imports do: meshes with bone weights,

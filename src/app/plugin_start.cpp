@@ -4,6 +4,7 @@
 
 #include "app/file_dispatch.h"
 #include "app/texture_save_names.h"
+#include "common/written_files.h"
 #include "meshedit/command_runner.h"
 #include "model/document.h"
 #include "model/editor_host.h"
@@ -33,7 +34,9 @@ void OnPluginStartClick(TPluginStartContext& C, const TPlugMenuItems& Items, int
       // The plug-in finds the picture of every material of the library from the exchange
       // file's folder, those without a file of their own written there; the run's table stays
       // as it is.
+      TModelSave Save(C.Files.WrittenFiles, C.ExchangeFile);
       TTextureSaveRequest Request = C.Files.TextureSaveRequest(C.ExchangeFile, false);
+      Request.Save = &Save;
       for (const auto& Material : C.Doc.GLMaterialLibrary.Materials())
         Request.UsedMaterials.push_back(Material->Name);
       TTextureSaveNames Textures = TextureNamesForSave(Request);
@@ -46,7 +49,9 @@ void OnPluginStartClick(TPluginStartContext& C, const TPlugMenuItems& Items, int
         RemoveWrittenPictures(Textures);
         throw;
       }
-      CommitSavedPictures(Textures);
+      // A picture that took another name: the exchange file is written again naming it.
+      if (CommitSavedPictures(Textures)) message = ExportModelForPlugin(C.ExchangeFile, Parts);
+      CompleteSavedPictures(Textures);
       if (!message.empty()) C.Host.ShowMessage(message);
       if (C.BeepEnabled) C.Host.Beep();
       C.Host.StatusText(2, "File " + shown + " saved 2.");

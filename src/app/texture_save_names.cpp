@@ -79,40 +79,18 @@ bool SaveNamesTaken(const std::vector<std::string>& Taken, const std::string& Na
 }
 
 // The first of the names Candidate(0), Candidate(1), ... that is free in Folder: no file on disk
-// and not chosen by this save.
+// (a link that leads nowhere included) and not chosen by this save.
 std::string SaveNamesFreeName(const std::filesystem::path& Folder,
-                              const std::function<std::string(int32_t)>& Candidate,
+                              const TSaveNameCandidates& Candidate,
                               const std::vector<std::string>& Taken) {
   for (int32_t n = 0;; ++n) {
     const std::string Name = Candidate(n);
-    std::error_code Error;
-    if (!std::filesystem::exists(Folder / Name, Error) && !Error && !SaveNamesTaken(Taken, Name))
-      return Name;
+    if (!SaveNamesTaken(Taken, Name) && !NameTakenOnDisk((Folder / Name).string())) return Name;
   }
 }
 
-// Stem + Ext, then Stem + "_" + n + Ext for n from 2; with Short the 8.3 forms of Stem + Ext
-// (numbered with "~" from the second on). With MaxLength, Stem is cut so that each name keeps
-// within it (at a character's start, so that a UTF-8 name stays whole).
-std::function<std::string(int32_t)> SaveNamesCandidates(const std::string& Stem,
-                                                        const std::string& Ext, bool Short,
-                                                        size_t MaxLength = 0) {
-  if (Short) return [Name = Stem + Ext](int32_t n) { return ShortTextureFileName(Name, n); };
-  return [Stem, Ext, MaxLength](int32_t n) {
-    const std::string Suffix = (n == 0 ? std::string() : "_" + std::to_string(n + 1)) + Ext;
-    std::string Base = Stem;
-    if (MaxLength > 0 && Base.size() + Suffix.size() > MaxLength) {
-      size_t Keep = MaxLength > Suffix.size() ? MaxLength - Suffix.size() : 1;
-      while (Keep > 1 && (static_cast<unsigned char>(Base[Keep]) & 0xC0) == 0x80) --Keep;
-      Base.resize(Keep);
-    }
-    return Base + Suffix;
-  };
-}
-
 // Whether File is one of the names Candidate(0), Candidate(1), ... (the first thousand).
-bool SaveNamesIsCandidate(const std::function<std::string(int32_t)>& Candidate,
-                          const std::string& File) {
+bool SaveNamesIsCandidate(const TSaveNameCandidates& Candidate, const std::string& File) {
   for (int32_t n = 0; n < 1000; ++n)
     if (Candidate(n) == File) return true;
   return false;
@@ -145,13 +123,97 @@ bool SaveNamesHoldsBytes(const std::string& File, std::string_view Bytes) {
 // A picture the user lost the file of is written at the best quality a JPEG name allows.
 constexpr int32_t SaveNamesJpegQuality = 100;
 
+// How many pictures are written ahead of taking their places: a save holds a bounded number of
+// files open, whatever the number of pictures.
+constexpr size_t PicturesAtOnce = 64;
+
+// A new picture, written whole, waiting for its name.
+struct TPlacing {
+  std::string Material;
+  // The name the model gave, for the report of shortened names.
+  std::string Name;
+  std::string File;
+  std::string Full;
+  TSaveNameCandidates Candidates;
+  std::unique_ptr<TSafeSaveFile> Picture;
+};
+
+// The picture, when it goes to another name than File (Full) beside the new file: what names it
+// follows.
+void SaveNamesMoved(TTextureSaveNames& Out, const std::string& Material, const std::string& Name,
+                    const std::string& File, const std::string& Full, const std::string& NewFile,
+                    const std::string& NewFull) {
+  if (Out.Names.IndexOf(Material) >= 0) Out.Names.SetFilePath(Material, NewFile, NewFull);
+  std::replace(Out.Named.begin(), Out.Named.end(), Full, NewFull);
+  for (auto& [M, Path] : Out.PictureFiles)
+    if (M == Material && Path == Full) Path = NewFull;
+  const std::string Line = ShortNameReportLine(Name, File);
+  if (const size_t At = Out.ShortNamesReport.find(Line); At != std::string::npos)
+    Out.ShortNamesReport.replace(At, Line.size(), ShortNameReportLine(Name, NewFile));
+}
+
+// The pictures take their names, each only while no file has it (noted together in the record
+// first, so that a save ended from here on leaves a record that knows them). A name another save
+// or program took meanwhile is not replaced: the picture goes to the next free name, and what
+// names it follows.
+void PlacePictures(TTextureSaveNames& Out, std::vector<TPlacing>& Placing,
+                   const std::filesystem::path& Folder) {
+  while (!Placing.empty()) {
+    std::vector<TWrittenFiles::TPut> Puts;
+    for (const TPlacing& P : Placing) Puts.push_back({P.Full, P.Picture.get(), {}});
+    std::vector<bool> Placed;
+    try {
+      if (Out.Save) {
+        Placed = Out.Save->PlaceNew(Puts);
+      } else {
+        for (const TWrittenFiles::TPut& P : Puts) Placed.push_back(P.Temp->CommitNew(P.File));
+      }
+    } catch (const EStreamError& E) {
+      const auto Failed = std::find_if(Placing.begin(), Placing.end(),
+                                       [](const TPlacing& P) { return !P.Picture->Committed(); });
+      const TPlacing& P = Failed == Placing.end() ? Placing.front() : *Failed;
+      for (const TPlacing& Done : Placing)
+        if (Done.Picture->Committed()) Out.Written.push_back(Done.Full);
+      throw EFileError("Error! The texture of the material '" + P.Material +
+                       "' could not be written to '" + P.Full + "'. " + E.what());
+    }
+    std::vector<TPlacing> Again;
+    for (size_t i = 0; i < Placing.size(); ++i) {
+      TPlacing& P = Placing[i];
+      if (Placed[i]) {
+        Out.Written.push_back(P.Full);
+        continue;
+      }
+      const std::string File = SaveNamesFreeName(Folder, P.Candidates, Out.Taken);
+      const std::string Full = (Folder / File).string();
+      Out.Taken.push_back(File);
+      SaveNamesMoved(Out, P.Material, P.Name, P.File, P.Full, File, Full);
+      P.File = File;
+      P.Full = Full;
+      Again.push_back(std::move(P));
+    }
+    Placing = std::move(Again);
+  }
+}
+
 }  // namespace
+
+std::string TSaveNameCandidates::operator()(int32_t n) const {
+  if (Short) return ShortTextureFileName(Stem + Ext, n);
+  const std::string Suffix = (n == 0 ? std::string() : "_" + std::to_string(n + 1)) + Ext;
+  std::string Base = Stem;
+  if (MaxLength > 0 && Base.size() + Suffix.size() > MaxLength) {
+    size_t Keep = MaxLength > Suffix.size() ? MaxLength - Suffix.size() : 1;
+    while (Keep > 1 && (static_cast<unsigned char>(Base[Keep]) & 0xC0) == 0x80) --Keep;
+    Base.resize(Keep);
+  }
+  return Base + Suffix;
+}
 
 TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
   TTextureSaveNames Out;
   if (Request.Names) Out.Names = *Request.Names;
-  Out.Record = Request.Written;
-  Out.Model = Request.NewModelFile;
+  Out.Save = Request.Save;
   if (!Request.Library) return Out;
   const TGLMaterialLibrary& Library = *Request.Library;
   const std::filesystem::path NewFolder = SaveNamesFolderOf(Request.NewModelFile);
@@ -166,28 +228,24 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
            (!Request.ShortNames || IsShortTextureFileName(Name)) &&
            (Request.MaxNameLength == 0 || Name.size() <= Request.MaxNameLength);
   };
-  // Whether the save may give the file other bytes: only one the saves of this very model file
-  // wrote, as they wrote it, and that no other saved model file names.
+  // Whether the save may give the file other bytes: it tries to, once the model file is written.
   const auto Own = [&Request](const std::string& Full) {
-    return Request.Written && Request.Written->Owned(Full, Request.NewModelFile);
+    return Request.Save && Request.Save->MayReplace(Full);
+  };
+  const auto Candidates = [&Request](const std::string& Stem, const std::string& Ext) {
+    return TSaveNameCandidates{Stem, Ext, Request.ShortNames, Request.MaxNameLength};
   };
   std::vector<std::string> Done;
   // The names this save gives; no two materials of different pictures share one.
-  std::vector<std::string> Taken;
+  std::vector<std::string>& Taken = Out.Taken;
   // The new pictures, written whole and waiting for their names.
-  struct TPlacing {
-    std::string Material;
-    std::string Name;  // the name the model gave, for the report of shortened names
-    std::string File;
-    std::string Full;
-    std::function<std::string(int32_t)> Candidate;
-    std::unique_ptr<TSafeSaveFile> Picture;
-  };
   std::vector<TPlacing> Placing;
   try {
     for (const std::string& Material : Request.UsedMaterials) {
       if (Material.empty() || SaveNamesTaken(Done, Material)) continue;
       Done.push_back(Material);
+      // The pictures written so far take their names, a bounded number at a time.
+      if (Placing.size() >= PicturesAtOnce) PlacePictures(Out, Placing, NewFolder);
       const TGLLibMaterial* M = Library.LibMaterialByName(Material);
       const int32_t Index = Out.Names.IndexOf(Material);
       const std::string Name =
@@ -195,13 +253,15 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
       std::string Source =
           Index >= 0 ? Out.Names.Items[static_cast<size_t>(Index)].Path : std::string();
       if (!SaveNamesIsFile(Source)) Source = FullTexturePath(SaveNamesFind(OldFolders, Name));
-      // The name the file stores, when it is no longer the one recorded.
-      const auto Named = [&](const std::string& File, const std::string& Path) {
+      // The name the file stores (and, when it was no longer the one recorded, the report of
+      // it); Path: the file the table keeps for it; Place: the file the saved model names by it.
+      const auto Named = [&](const std::string& File, const std::string& Path,
+                             const std::string& Place) {
         if (!Name.empty() && !Fits(Name) && File != Name)
           Out.ShortNamesReport += ShortNameReportLine(Name, File);
         Taken.push_back(File);
         Out.Names.SetFilePath(Material, File, Path);
-        if (!Path.empty()) Out.Named.push_back(Path);
+        if (!Place.empty()) Out.Named.push_back(Place);
       };
       const auto CannotWrite = [&Material](const std::string& Full, const std::string& Why) {
         return EFileError("Error! The texture of the material '" + Material +
@@ -210,62 +270,60 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
       // The name a picture gets beside the new file: the first of Candidate's names that is
       // free (no file there, not given by this save), that holds Bytes already, or that the
       // model's own saves wrote; Prefer, a file of the model's own, is tried first. Without
-      // Bytes (a file that carries its pictures) the name only. Bytes go into a free name at
-      // once, through a temporary file noted in the record before it takes the name, and into
-      // a file of the model's own once the model file is written.
-      const auto Put =
-          [&](const std::function<std::string(int32_t)>& Candidate, const std::string* Bytes,
-              const std::string& PermissionsOf, const std::string& Prefer,
-              const std::function<EFileError(const std::string&, const std::string&)>& Fail) {
-            enum class TUse { None, New, Same, Replace };
-            const auto Use = [&](const std::string& File) {
-              if (SaveNamesTaken(Taken, File)) return TUse::None;
-              const std::string Full = (NewFolder / File).string();
-              if (!NameTakenOnDisk(Full)) return TUse::New;
-              // A link, a folder or anything but a regular file is another's: passed over.
-              std::error_code Error;
-              if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(Full, Error)))
-                return TUse::None;
-              if (Bytes && SaveNamesHoldsBytes(Full, *Bytes)) return TUse::Same;
-              return Own(Full) ? TUse::Replace : TUse::None;
-            };
-            std::string File;
-            TUse How = TUse::None;
-            std::error_code Error;
-            const std::filesystem::path PreferPath(Prefer);
-            if (!Prefer.empty() &&
-                std::filesystem::equivalent(PreferPath.parent_path(), NewFolder, Error) &&
-                SaveNamesIsCandidate(Candidate, PreferPath.filename().string()) && Own(Prefer)) {
-              File = PreferPath.filename().string();
-              How = Use(File);
-            }
-            for (int32_t n = 0; How == TUse::None; ++n) {
-              File = Candidate(n);
-              How = Use(File);
-            }
-            const std::string Full = (NewFolder / File).string();
-            if (!Bytes || How == TUse::Same) return std::make_pair(File, Full);
-            try {
-              // A link at the name is replaced, never written through.
-              auto Picture =
-                  std::make_unique<TSafeSaveFile>(Full, PermissionsOf, TSaveLink::Replace);
-              Picture->Write(Bytes->data(), static_cast<int64_t>(Bytes->size()));
-              Picture->Finish();
-              if (How == TUse::Replace) {
-                Out.Replacing.push_back({Full, std::move(Picture)});
-              } else {
-                // Takes its name with the other new pictures once all are written.
-                Taken.push_back(File);
-                Placing.push_back({Material, Name, File, Full, Candidate, std::move(Picture)});
-              }
-            } catch (const EStreamError& E) {
-              throw Fail(Full, E.what());
-            }
-            return std::make_pair(File, Full);
-          };
+      // Bytes (a file that carries its pictures) the name only. Bytes go into a free name
+      // through a temporary file that takes the name only while it is free, and into a file of
+      // the model's own once the model file is written, if it is still the model's then.
+      const auto Put = [&](const TSaveNameCandidates& Candidate, const std::string* Bytes,
+                           const std::string& PermissionsOf, const std::string& Prefer,
+                           const std::function<EFileError(const std::string&, const std::string&)>&
+                               Fail) {
+        enum class TUse { None, New, Same, Replace };
+        const auto Use = [&](const std::string& File) {
+          if (SaveNamesTaken(Taken, File)) return TUse::None;
+          const std::string Full = (NewFolder / File).string();
+          if (!NameTakenOnDisk(Full)) return TUse::New;
+          // A link, a folder or anything but a regular file is another's: passed over.
+          std::error_code Error;
+          if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(Full, Error)))
+            return TUse::None;
+          if (Bytes && SaveNamesHoldsBytes(Full, *Bytes)) return TUse::Same;
+          return Own(Full) ? TUse::Replace : TUse::None;
+        };
+        std::string File;
+        TUse How = TUse::None;
+        std::error_code Error;
+        const std::filesystem::path PreferPath(Prefer);
+        if (!Prefer.empty() &&
+            std::filesystem::equivalent(PreferPath.parent_path(), NewFolder, Error) &&
+            SaveNamesIsCandidate(Candidate, PreferPath.filename().string()) && Own(Prefer)) {
+          File = PreferPath.filename().string();
+          How = Use(File);
+        }
+        for (int32_t n = 0; How == TUse::None; ++n) {
+          File = Candidate(n);
+          How = Use(File);
+        }
+        const std::string Full = (NewFolder / File).string();
+        if (!Bytes || How == TUse::Same) return std::make_pair(File, Full);
+        if (How == TUse::Replace) {
+          Out.Replacing.push_back({Material, Name, File, Full, *Bytes, PermissionsOf, Candidate});
+          return std::make_pair(File, Full);
+        }
+        try {
+          // A link at the name is replaced, never written through.
+          auto Picture = std::make_unique<TSafeSaveFile>(Full, PermissionsOf, TSaveLink::Replace);
+          Picture->Write(Bytes->data(), static_cast<int64_t>(Bytes->size()));
+          Picture->Finish();
+          // Takes its name with other new pictures.
+          Taken.push_back(File);
+          Placing.push_back({Material, Name, File, Full, Candidate, std::move(Picture)});
+        } catch (const EStreamError& E) {
+          throw Fail(Full, E.what());
+        }
+        return std::make_pair(File, Full);
+      };
       // The picture from memory under one of Candidate's names.
-      const auto WriteNew = [&](const std::function<std::string(int32_t)>& Candidate,
-                                const std::string& Prefer) {
+      const auto WriteNew = [&](const TSaveNameCandidates& Candidate, const std::string& Prefer) {
         std::string Bytes;
         if (!Request.PicturesEmbedded) {
           try {
@@ -279,17 +337,16 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
         const auto [File, Full] = Put(Candidate, Request.PicturesEmbedded ? nullptr : &Bytes,
                                       std::string(), Prefer, CannotWrite);
         if (Request.PicturesEmbedded) {
-          Named(File, std::string());
+          Named(File, std::string(), std::string());
           return;
         }
         Out.PictureFiles.emplace_back(Material, Full);
-        Named(File, Full);
+        Named(File, Full, Full);
       };
       // A picture of the model's own: a PNG file named after the model and the material; the
       // one its last save wrote for it comes first.
       const auto WriteOwn = [&] {
-        WriteNew(SaveNamesCandidates(SafeTextureFileName(ModelStem + "_" + Material), ".png",
-                                     Request.ShortNames, Request.MaxNameLength),
+        WriteNew(Candidates(SafeTextureFileName(ModelStem + "_" + Material), ".png"),
                  M->Texture.PictureFile);
       };
       // A picture whose file has gone, under the name the model gives it.
@@ -300,9 +357,7 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
         const std::string Ext = TextureFileFormatOf(Bare.string()) != TTextureFileFormat::Unknown
                                     ? Bare.extension().string()
                                     : std::string(".png");
-        WriteNew(SaveNamesCandidates(SafeTextureFileName(Bare.stem().string()), Ext,
-                                     Request.ShortNames, Request.MaxNameLength),
-                 std::string());
+        WriteNew(Candidates(SafeTextureFileName(Bare.stem().string()), Ext), std::string());
       };
 
       // Whether the pixels are those of the file Source.
@@ -335,9 +390,10 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
           continue;
         }
       }
-      // The file the picture is named by; FilePixels: the file that holds its pixels.
-      const auto NamedFile = [&](const std::string& File, const std::string& Path) {
-        Named(File, Path);
+      // The file the picture is named by (Place: the file the saved model finds by that name).
+      const auto NamedFile = [&](const std::string& File, const std::string& Path,
+                                 const std::string& Place) {
+        Named(File, Path, Place);
         if (FilePixels) Out.PictureFiles.emplace_back(Material, Path);
       };
 
@@ -346,27 +402,25 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
         // picture itself) stays, in a form the file holds.
         if (!Name.empty() && !Fits(Name)) {
           const std::filesystem::path Bare = std::filesystem::path(SaveNamesSlashed(Name));
-          Named(SaveNamesFreeName(
-                    NewFolder,
-                    Request.ShortNames
-                        ? SaveNamesCandidates(Name, "", true)
-                        : SaveNamesCandidates(Bare.stem().string(), Bare.extension().string(),
-                                              false, Request.MaxNameLength),
-                    Taken),
-                std::string());
+          Named(SaveNamesFreeName(NewFolder,
+                                  Request.ShortNames
+                                      ? TSaveNameCandidates{Name, "", true, 0}
+                                      : Candidates(Bare.stem().string(), Bare.extension().string()),
+                                  Taken),
+                std::string(), std::string());
         }
         continue;
       }
 
       // The stored name still finds this picture from the new file's folder (or from the
-      // texture folders, when the new folder holds no file of that name).
+      // texture folders, when the new folder holds no file of that name): it names that file.
       const std::string Slashed = SaveNamesSlashed(Name);
       if (!Slashed.empty() && Fits(Slashed)) {
         const std::string InNewFolder = SaveNamesFind(NewFolder.string(), Slashed);
         const std::string Found =
             InNewFolder.empty() ? SaveNamesFind(Library.TexturePaths, Slashed) : InNewFolder;
         if (SaveNamesSamePicture(Found, Source)) {
-          NamedFile(Slashed, Source);
+          NamedFile(Slashed, Source, Found);
           continue;
         }
       }
@@ -377,12 +431,12 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
                                        .lexically_relative(NewFolder)
                                        .generic_string();
       if (SaveNamesStaysInFolder(Relative) && Fits(Relative)) {
-        NamedFile(Relative, Source);
+        NamedFile(Relative, Source, (NewFolder / Relative).string());
         continue;
       }
       // A file that carries its pictures names the file elsewhere as the model does.
       if (Request.PicturesEmbedded && !Name.empty() && Fits(Name)) {
-        Named(Name, std::string());
+        Named(Name, std::string(), std::string());
         continue;
       }
       // Elsewhere, or under a name the file cannot hold: a copy beside the new file, made
@@ -392,9 +446,8 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
                           "' could not be copied to '" + Full + "'. " + Why);
       };
       const std::filesystem::path SourcePath(Source);
-      const auto Candidate =
-          SaveNamesCandidates(SourcePath.stem().string(), SourcePath.extension().string(),
-                              Request.ShortNames, Request.MaxNameLength);
+      const TSaveNameCandidates Candidate =
+          Candidates(SourcePath.stem().string(), SourcePath.extension().string());
       std::string Bytes;
       if (!Request.PicturesEmbedded) {
         try {
@@ -406,47 +459,10 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
       }
       const auto [File, Full] =
           Put(Candidate, Request.PicturesEmbedded ? nullptr : &Bytes, Source, {}, CannotCopy);
-      NamedFile(File, Request.PicturesEmbedded ? std::string() : Full);
+      const std::string Copy = Request.PicturesEmbedded ? std::string() : Full;
+      NamedFile(File, Copy, Copy);
     }
-    // The new pictures take their names: noted in the record together first, so that a save
-    // ended from here on leaves a record that knows them. A name another save or program took
-    // meanwhile is not replaced: the picture goes to the next free name, and what names it
-    // follows.
-    std::vector<TWrittenFiles::TWriting> Notes;
-    for (const TPlacing& P : Placing) Notes.push_back({P.Full, P.Picture->TempName()});
-    for (const TPlacing& P : Placing) Out.Noted.push_back(P.Full);
-    if (Request.Written) Request.Written->Writing(Notes, Request.NewModelFile);
-    for (TPlacing& P : Placing) {
-      for (;;) {
-        try {
-          if (P.Picture->CommitNew(P.Full)) break;
-        } catch (const EStreamError& E) {
-          throw EFileError("Error! The texture of the material '" + P.Material +
-                           "' could not be written to '" + P.Full + "'. " + E.what());
-        }
-        if (Request.Written) Request.Written->Forget({P.Full}, Request.NewModelFile);
-        std::string File;
-        for (int32_t n = 0;; ++n) {
-          File = P.Candidate(n);
-          if (!SaveNamesTaken(Taken, File) && !NameTakenOnDisk((NewFolder / File).string())) break;
-        }
-        const std::string Full = (NewFolder / File).string();
-        Taken.push_back(File);
-        Out.Noted.push_back(Full);
-        if (Request.Written)
-          Request.Written->Writing(Full, P.Picture->TempName(), Request.NewModelFile);
-        if (Out.Names.IndexOf(P.Material) >= 0) Out.Names.SetFilePath(P.Material, File, Full);
-        std::replace(Out.Named.begin(), Out.Named.end(), P.Full, Full);
-        for (auto& [Material, Path] : Out.PictureFiles)
-          if (Material == P.Material && Path == P.Full) Path = Full;
-        const std::string Line = ShortNameReportLine(P.Name, P.File);
-        if (const size_t At = Out.ShortNamesReport.find(Line); At != std::string::npos)
-          Out.ShortNamesReport.replace(At, Line.size(), ShortNameReportLine(P.Name, File));
-        P.File = File;
-        P.Full = Full;
-      }
-      Out.Written.push_back(P.Full);
-    }
+    PlacePictures(Out, Placing, NewFolder);
   } catch (...) {
     RemoveWrittenPictures(Out);
     throw;
@@ -454,18 +470,58 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
   return Out;
 }
 
-void CommitSavedPictures(TTextureSaveNames& Saved, const std::vector<std::string>& OtherFiles) {
-  // Noted together before the first takes its place.
-  std::vector<TWrittenFiles::TWriting> Notes;
-  for (const TTextureSaveNames::TReplacing& R : Saved.Replacing)
-    Notes.push_back({R.File, R.Picture->TempName()});
-  if (Saved.Record) Saved.Record->Writing(Notes, Saved.Model);
-  for (TTextureSaveNames::TReplacing& R : Saved.Replacing) R.Picture->Commit();
+bool CommitSavedPictures(TTextureSaveNames& Saved) {
+  bool Moved = false;
+  const std::filesystem::path Folder =
+      Saved.Replacing.empty() ? std::filesystem::path()
+                              : std::filesystem::path(Saved.Replacing.front().Full).parent_path();
+  // A bounded number at a time: each written whole, then put in place if its file is, right
+  // then, still one the save may replace.
+  for (size_t First = 0; First < Saved.Replacing.size(); First += PicturesAtOnce) {
+    const size_t End = std::min(Saved.Replacing.size(), First + PicturesAtOnce);
+    std::vector<std::unique_ptr<TSafeSaveFile>> Pictures;
+    std::vector<TWrittenFiles::TPut> Puts;
+    for (size_t i = First; i < End; ++i) {
+      const TTextureSaveNames::TReplacing& R = Saved.Replacing[i];
+      try {
+        // A link at the name is replaced, never written through.
+        Pictures.push_back(
+            std::make_unique<TSafeSaveFile>(R.Full, R.PermissionsOf, TSaveLink::Replace));
+        Pictures.back()->Write(R.Bytes.data(), static_cast<int64_t>(R.Bytes.size()));
+        Pictures.back()->Finish();
+      } catch (const EStreamError& E) {
+        throw EFileError("Error! The texture of the material '" + R.Material +
+                         "' could not be written to '" + R.Full + "'. " + E.what());
+      }
+      Puts.push_back({R.Full, Pictures.back().get(), {}});
+    }
+    const std::vector<bool> Replaced =
+        Saved.Save ? Saved.Save->Replace(Puts) : std::vector<bool>(Puts.size(), false);
+    // A file that is no longer the model's own (the user changed it meanwhile) keeps its bytes:
+    // the picture takes a free name instead.
+    std::vector<TPlacing> Placing;
+    for (size_t i = First; i < End; ++i) {
+      if (Replaced[i - First]) continue;
+      const TTextureSaveNames::TReplacing& R = Saved.Replacing[i];
+      const std::string File = SaveNamesFreeName(Folder, R.Candidates, Saved.Taken);
+      const std::string Full = (Folder / File).string();
+      Saved.Taken.push_back(File);
+      SaveNamesMoved(Saved, R.Material, R.Name, R.File, R.Full, File, Full);
+      Placing.push_back(
+          {R.Material, R.Name, File, Full, R.Candidates, std::move(Pictures[i - First])});
+      Moved = true;
+    }
+    PlacePictures(Saved, Placing, Folder);
+  }
   Saved.Replacing.clear();
-  if (!Saved.Record) return;
+  return Moved;
+}
+
+void CompleteSavedPictures(TTextureSaveNames& Saved, const std::vector<std::string>& OtherFiles) {
+  if (!Saved.Save) return;
   std::vector<std::string> Files = Saved.Named;
   Files.insert(Files.end(), OtherFiles.begin(), OtherFiles.end());
-  Saved.Record->Saved(Saved.Model, Files);
+  Saved.Save->Complete(Files);
 }
 
 void NoteSavedPictures(const TTextureSaveNames& Saved, TGLMaterialLibrary& Library) {
@@ -475,9 +531,13 @@ void NoteSavedPictures(const TTextureSaveNames& Saved, TGLMaterialLibrary& Libra
 
 void RemoveWrittenPictures(TTextureSaveNames& Saved) {
   Saved.Replacing.clear();
-  for (const std::string& File : Saved.Written) {
-    std::error_code Error;
-    std::filesystem::remove(File, Error);
+  if (Saved.Save) {
+    Saved.Save->RemoveOwn(Saved.Written);
+  } else {
+    for (const std::string& File : Saved.Written) {
+      std::error_code Error;
+      std::filesystem::remove(File, Error);
+    }
   }
-  if (Saved.Record) Saved.Record->Forget(Saved.Noted, Saved.Model);
+  Saved.Written.clear();
 }

@@ -28,18 +28,17 @@
 //   file is named by it as above (a file elsewhere by the name it has), a changed one by the
 //   PNG name it would be written under, so that it is written as a PNG once saved without them.
 //
-// Which files a save may replace is decided by the record of what the program's saves wrote
-// (common/written_files.h), never by a name: a name that is taken by a file is passed over, to
-// the next number, unless that file already holds the bytes the save would write (it is named
-// as it is) or the record shows it as written by the saves of the same model file, as they
-// wrote it, and named by no other saved model file (it takes the new bytes once the model file
-// is written: CommitSavedPictures). A save that keeps the old model file (a numbered backup)
-// notes the backup in the record first, which then names the old file's pictures: they stay. A
-// symbolic link at a name is another's as well (passed over; a file of the model's own that is
-// replaced replaces the link, never the file it leads to). New pictures are written whole first,
-// noted in the record together, and then each takes its name only while no file has it: a name
-// that another save (another copy of the program at the same moment) or program took meanwhile
-// is never replaced, the picture goes to the next free name and the saved file names that.
+// Which files a save may replace is decided by the save of the model file (TModelSave, in
+// common/written_files.h, which states the rule), never by a name, and at the moment it acts: a
+// name that is taken by a file is passed over, to the next number, unless that file already holds
+// the bytes the save would write (it is named as it is) or may be one the save replaces; the
+// picture replaces it once the model file is written, and only if the file is, right then, still
+// as a save of the same model file wrote it and named by no other saved model file; otherwise the
+// picture takes a free name and the model file is written again naming it. A symbolic link at a
+// name is another's as well (passed over; a file of the model's own that is replaced replaces the
+// link, never the file it leads to). New pictures are written whole, a bounded number at a time,
+// and then each takes its name only while no file has it. Every file the saved model file names is
+// told to the record by its place beside the model file, however the save found it.
 //
 // Nothing of the model changes; the caller hands the table to the writers and keeps it after a
 // successful save (with NoteSavedPictures), or removes the files written when the save fails.
@@ -52,7 +51,7 @@
 #include "engine/binary_stream.h"
 #include "texture/material_file_names.h"
 
-class TWrittenFiles;
+class TModelSave;
 
 struct TTextureSaveRequest {
   const TGLMaterialLibrary* Library = nullptr;
@@ -75,8 +74,21 @@ struct TTextureSaveRequest {
   bool ShortNames = false;
   // The file holds names of at most this many bytes; 0: no limit.
   size_t MaxNameLength = 0;
-  // What the program's saves wrote; null: no file is the program's own, so none is replaced.
-  TWrittenFiles* Written = nullptr;
+  // The save of the new model file, which decides what may be replaced; null: no file is the
+  // program's own, so none is replaced.
+  TModelSave* Save = nullptr;
+};
+
+// The names a picture may take beside the new file, in the order tried: Stem + Ext, then Stem +
+// "_" + n + Ext for n from 2; with Short the 8.3 forms of Stem + Ext (numbered with "~" from the
+// second on). With MaxLength, Stem is cut so that each name keeps within it (at a character's
+// start, so that a UTF-8 name stays whole).
+struct TSaveNameCandidates {
+  std::string Stem;
+  std::string Ext;
+  bool Short = false;
+  size_t MaxLength = 0;
+  std::string operator()(int32_t n) const;
 };
 
 struct TTextureSaveNames {
@@ -84,19 +96,28 @@ struct TTextureSaveNames {
   TMatFileNames Names;
   // Picture files this save wrote or copied beside the new file.
   std::vector<std::string> Written;
-  // The names of new pictures it noted in the record (some may have gone to other names).
-  std::vector<std::string> Noted;
-  // The pictures that replace files an earlier save of the model wrote, waiting beside them.
+  // The pictures that are to replace files an earlier save of the model wrote, once the model
+  // file is written.
   struct TReplacing {
+    std::string Material;
+    // The name the model gave, for the report of shortened names.
+    std::string Name;
+    // The name in the new file's folder, and its full path.
     std::string File;
-    std::unique_ptr<TSafeSaveFile> Picture;
+    std::string Full;
+    std::string Bytes;
+    std::string PermissionsOf;
+    // The names the picture may take instead.
+    TSaveNameCandidates Candidates;
   };
   std::vector<TReplacing> Replacing;
-  // Every file the new model file names (full paths), written by this save or not.
+  // Every file the new model file names (full paths of the places it names), written by this
+  // save or not.
   std::vector<std::string> Named;
-  // The record of what the program's saves wrote (may be null), and the new model file.
-  TWrittenFiles* Record = nullptr;
-  std::string Model;
+  // The names this save gives in the new file's folder.
+  std::vector<std::string> Taken;
+  // The save of the new model file (may be null).
+  TModelSave* Save = nullptr;
   // Each material whose picture the named file holds, once the save is done, and that file.
   std::vector<std::pair<std::string, std::string>> PictureFiles;
   // One line per name the save shortened to an 8.3 name or to the length limit
@@ -108,11 +129,15 @@ struct TTextureSaveNames {
 // system's reason; the files written before are removed again.
 TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request);
 
-// The model file is written: the pictures that replace earlier ones take their places, and the
-// record of written files takes the save as complete, with OtherFiles (what else the save wrote
-// beside the model file: the material file of an OBJ file). Throws EFileError with the system's
-// reason when a picture cannot take its place (the record is left as it was then).
-void CommitSavedPictures(TTextureSaveNames& Saved, const std::vector<std::string>& OtherFiles = {});
+// The model file is written: the pictures that replace earlier ones take their places, each only
+// if its file is still one the save may replace; one that is not takes a free name instead, and
+// the result is true: the names changed, and the model file must be written again with them.
+// Throws EFileError with the system's reason when a picture cannot be written.
+bool CommitSavedPictures(TTextureSaveNames& Saved);
+// The save is complete: the record takes every file the model file names as named by it, with
+// OtherFiles (what else the save wrote beside the model file: the material file of an OBJ file).
+void CompleteSavedPictures(TTextureSaveNames& Saved,
+                           const std::vector<std::string>& OtherFiles = {});
 // The save is done: each material's texture knows the file that now holds its pixels.
 void NoteSavedPictures(const TTextureSaveNames& Saved, TGLMaterialLibrary& Library);
 // Removes the picture files a save wrote (the save failed); the replacements are dropped.

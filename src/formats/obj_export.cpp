@@ -1,10 +1,14 @@
 #include "formats/obj_export.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QIODevice>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -106,7 +110,14 @@ std::string ObjMaterialFileName(const std::string& MtlFileName) {
 
 std::vector<std::string> ObjNamedMaterialFiles(const std::string& ObjFileName) {
   std::vector<std::string> named;
-  std::ifstream in(ObjFileName, std::ios::binary);
+  // A regular file only, opened without waiting: a pipe or a device at the name has no lines.
+  const int fd = ::open(ObjFileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return named;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return named;
+  }
   std::string line;
   // Lines end at a line feed or a carriage return; a tab reads as a blank.
   const auto take = [&] {
@@ -122,9 +133,11 @@ std::vector<std::string> ObjNamedMaterialFiles(const std::string& ObjFileName) {
     line.clear();
   };
   std::vector<char> block(size_t{1} << 20);
-  while (in) {
-    in.read(block.data(), static_cast<std::streamsize>(block.size()));
-    for (std::streamsize i = 0; i < in.gcount(); ++i) {
+  for (;;) {
+    const ssize_t got = ::read(fd, block.data(), block.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    for (ssize_t i = 0; i < got; ++i) {
       const char c = block[static_cast<size_t>(i)];
       if (c == '\n' || c == '\r') {
         take();
@@ -133,6 +146,7 @@ std::vector<std::string> ObjNamedMaterialFiles(const std::string& ObjFileName) {
       }
     }
   }
+  ::close(fd);
   take();
   return named;
 }
@@ -161,9 +175,10 @@ void WriteObjBody(TTextBlockWriter& Out, const TGLBaseMesh& Mesh, const TNormals
 
 // A name beside MtlFileName for the new material file while the old one is still named by the
 // old OBJ file: its stem with "-new" (and a number from 2), its extension; the first that is
-// free or that an export of ObjFileName wrote (left by one that was ended half way).
-std::string SideMaterialFileName(const std::string& MtlFileName, const std::string& ObjFileName,
-                                 const TWrittenFiles* Written) {
+// free and not in Taken. A file of such a name that a killed export left goes with the next
+// complete export of the OBJ file.
+std::string SideMaterialFileName(const std::string& MtlFileName,
+                                 const std::vector<std::string>& Taken) {
   const std::filesystem::path path(MtlFileName);
   const std::string stem = path.stem().string();
   const std::string ext = path.extension().string();
@@ -172,8 +187,9 @@ std::string SideMaterialFileName(const std::string& MtlFileName, const std::stri
     side.replace_filename(stem + kSideFileMark + (n == 1 ? std::string() : std::to_string(n)) +
                           ext);
     // A link that leads nowhere takes the name as well.
-    if (!NameTakenOnDisk(side.string())) return side.string();
-    if (Written && Written->Owned(side.string(), ObjFileName)) return side.string();
+    if (!NameTakenOnDisk(side.string()) &&
+        std::find(Taken.begin(), Taken.end(), side.string()) == Taken.end())
+      return side.string();
   }
 }
 
@@ -230,7 +246,7 @@ std::string ObjMtlText(const TGLBaseMesh& Mesh,
 bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName,
                   const TGLBaseMesh& Mesh, const TObjTextureFileNameEvent& GetTextureFileName,
                   const TNormalsMhsA* SmoothBits, const TObjSaveStepHook& BeforeReplace,
-                  TWrittenFiles* Written) {
+                  TModelSave* Save, std::string* MtlNamed) {
   // The OBJ file names the material file, and the OBJ file there before (or another one) may
   // name the old material file of that name. The two files cannot be renamed at once, and the
   // reader takes a material from the first block of its name, so no one material file serves
@@ -240,46 +256,41 @@ bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName
   // first written under a free name beside it and the new OBJ file comes naming that one; then
   // the material file is replaced and the OBJ file again, now naming it; the side file goes
   // last. Every file is written whole before the first rename, so a write that fails (a full
-  // disk) leaves the old files as they were.
+  // disk) leaves the old files as they were. The material file is replaced only while it is
+  // what it was when the export began (the caller chose to replace it) or as an export of this
+  // OBJ file wrote it; otherwise the OBJ file keeps naming the side file.
   const std::string mtlFile = ObjMaterialFileName(MtlFileName);
   const std::string mtl = ObjMtlText(Mesh, GetTextureFileName);
-  bool otherMtl = false;
-  try {
-    // A material file too large for the reader is one no OBJ file reads materials from.
-    const std::vector<uint8_t> old = ReadFileBytes(mtlFile, MaxMtlFileBytes);
-    otherMtl =
-        !old.empty() && !std::equal(old.begin(), old.end(), mtl.begin(), mtl.end(),
-                                    [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); });
-  } catch (const EFileError&) {
-    // None, too large or unreadable.
+  const TNameId was = NameIdOf(mtlFile);
+  bool same = false;
+  if (!was.empty()) {
+    try {
+      // A material file too large for the reader is one no OBJ file reads materials from; a pipe
+      // or a device is never read.
+      const std::vector<uint8_t> old = ReadRegularFileBytes(mtlFile, MaxMtlFileBytes);
+      same = std::equal(old.begin(), old.end(), mtl.begin(), mtl.end(),
+                        [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); });
+    } catch (const EFileError&) {
+      // None, too large, unreadable, or no file.
+    }
   }
-  const std::string sideFile =
-      otherMtl ? SideMaterialFileName(mtlFile, ObjFileName, Written) : std::string();
-  // The material file the export replaces is the OBJ file's from here on, as it is now: an
-  // export ended half way may leave the OBJ file naming the side file, and the next export
-  // takes this one again.
-  // A link there is not: the file it leads to may be shared by other models, and the export
-  // replaces the link with a file of its own instead of writing through it.
-  std::error_code noFile;
-  if (Written && std::filesystem::is_regular_file(std::filesystem::symlink_status(mtlFile, noFile)))
-    Written->Writing(mtlFile, mtlFile, ObjFileName);
-  // The files the user named first, so that a failure names one of them.
-  TSafeSaveFile newMtl(mtlFile, {}, TSaveLink::Replace);
-  newMtl.Write(mtl.data(), static_cast<int64_t>(mtl.size()));
-  std::optional<TSafeSaveFile> sideMtl;
-  if (otherMtl) {
-    sideMtl.emplace(sideFile, std::string(), TSaveLink::Replace);
-    sideMtl->Write(mtl.data(), static_cast<int64_t>(mtl.size()));
-  }
-  TSafeSaveFile obj(ObjFileName);
-  std::optional<TSafeSaveFile> sideObj;
-  if (otherMtl) sideObj.emplace(ObjFileName);
-  {
-    // One text for both OBJ files, which differ in their headers only.
-    const std::string header = ObjHeaderText(mtlFile);
+  const auto step = [&] {
+    if (BeforeReplace) BeforeReplace();
+  };
+  // New files take their names only while they are free.
+  const auto placeNew = [&](TSafeSaveFile& file, const std::string& name) -> bool {
+    step();
+    if (Save) return Save->PlaceNew({{name, &file, {}}}).front();
+    return file.CommitNew(name);
+  };
+  // The OBJ text, written whole into a temporary file for the OBJ file, naming Mtl (and the same
+  // text naming Side into a second one, when Side is given).
+  const auto writeObj = [&](const std::string& named, TSafeSaveFile& obj, const std::string& side,
+                            TSafeSaveFile* sideObj) {
+    const std::string header = ObjHeaderText(named);
     WriteAllBytes(obj.Device(), header.data(), static_cast<int64_t>(header.size()));
     if (sideObj) {
-      const std::string sideHeader = ObjHeaderText(sideFile);
+      const std::string sideHeader = ObjHeaderText(side);
       WriteAllBytes(sideObj->Device(), sideHeader.data(), static_cast<int64_t>(sideHeader.size()));
     }
     TTextSinkOf sink([&](std::string_view block) {
@@ -290,38 +301,103 @@ bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName
     TTextBlockWriter out(sink);
     WriteObjBody(out, Mesh, SmoothBits);
     out.Flush();
-  }
-  // The material files are noted as the OBJ file's before they take their names.
-  const auto replace = [&](TSafeSaveFile& File, const std::string& Noted) {
-    if (BeforeReplace) BeforeReplace();
-    File.Commit([&](const std::string& Temp) {
-      if (Written && !Noted.empty()) Written->Writing(Noted, Temp, ObjFileName);
-    });
   };
-  if (otherMtl) {
-    replace(*sideMtl, sideFile);
-    replace(*sideObj, {});
+  // The material file under a free side name, until one is free when it takes it.
+  std::vector<std::string> sideNames;
+  const auto placeSide = [&](std::optional<TSafeSaveFile>& sideObj) {
+    for (;;) {
+      const std::string side = SideMaterialFileName(mtlFile, sideNames);
+      sideNames.push_back(side);
+      TSafeSaveFile sideMtl(side, std::string(), TSaveLink::Replace);
+      sideMtl.Write(mtl.data(), static_cast<int64_t>(mtl.size()));
+      if (!sideObj) {
+        sideObj.emplace(ObjFileName);
+        writeObj(side, *sideObj, {}, nullptr);
+      }
+      if (placeNew(sideMtl, side)) return side;
+      // Taken meanwhile: the OBJ file is written again naming the next one.
+      sideObj.reset();
+    }
+  };
+  std::string named = mtlFile;
+  if (was.empty() || same) {
+    // No material file there, or one that holds these very materials: the OBJ file names it.
+    std::optional<TSafeSaveFile> newMtl;
+    if (was.empty()) {
+      newMtl.emplace(mtlFile, std::string(), TSaveLink::Replace);
+      newMtl->Write(mtl.data(), static_cast<int64_t>(mtl.size()));
+    }
+    std::optional<TSafeSaveFile> obj;
+    obj.emplace(ObjFileName);
+    writeObj(mtlFile, *obj, {}, nullptr);
+    if (newMtl && !placeNew(*newMtl, mtlFile)) {
+      // Another file took the name meanwhile: it stays, and the materials go beside it.
+      obj.reset();
+      named = placeSide(obj);
+    }
+    step();
+    obj->Commit();
+  } else {
+    // The files the user named first, so that a failure names one of them.
+    TSafeSaveFile newMtl(mtlFile, {}, TSaveLink::Replace);
+    newMtl.Write(mtl.data(), static_cast<int64_t>(mtl.size()));
+    const std::string firstSide = SideMaterialFileName(mtlFile, {});
+    TSafeSaveFile obj(ObjFileName);
+    std::optional<TSafeSaveFile> sideObj;
+    sideObj.emplace(ObjFileName);
+    // One text for both OBJ files, which differ in their headers only.
+    writeObj(mtlFile, obj, firstSide, &*sideObj);
+    std::string side;
+    {
+      // The first side name, written with the text above, when it is still free.
+      sideNames.push_back(firstSide);
+      TSafeSaveFile sideMtl(firstSide, std::string(), TSaveLink::Replace);
+      sideMtl.Write(mtl.data(), static_cast<int64_t>(mtl.size()));
+      if (placeNew(sideMtl, firstSide)) {
+        side = firstSide;
+      } else {
+        sideObj.reset();
+        side = placeSide(sideObj);
+      }
+    }
+    step();
+    sideObj->Commit();
+    step();
+    bool replaced = false;
+    if (Save) {
+      replaced = Save->Replace({{mtlFile, &newMtl, was}}).front();
+    } else if (NameIdOf(mtlFile) == was) {
+      newMtl.Commit();
+      replaced = true;
+    }
+    if (replaced) {
+      step();
+      obj.Commit();
+      if (Save) {
+        Save->RemoveOwn({side});
+      } else {
+        std::error_code error;
+        std::filesystem::remove(side, error);
+      }
+    } else {
+      // Changed since the export began: another's now, kept; the OBJ file names the side file.
+      named = side;
+    }
   }
-  // The material file before the OBJ file that names it.
-  replace(newMtl, mtlFile);
-  replace(obj, {});
-  if (otherMtl) {
-    std::error_code error;
-    std::filesystem::remove(sideFile, error);
-    if (Written) Written->Forget({sideFile}, ObjFileName);
-  }
+  if (MtlNamed) *MtlNamed = named;
   return true;
 }
 
 bool ExportModelObjMtl(const std::string& ObjFileName, const std::string& MtlFileName,
                        const TMeshAs& Model, TGLMaterialLibrary* Library,
                        const TObjTextureFileNameEvent& GetTextureFileName,
-                       const TObjSaveStepHook& BeforeReplace, TWrittenFiles* Written) {
+                       const TObjSaveStepHook& BeforeReplace, TModelSave* Save,
+                       std::string* MtlNamed) {
   TGLFreeForm copy;
   copy.MaterialLibrary = Library;
   ModelToBaseMesh(Model, copy, false);
   TNormalsMhsA bits;
   GetModelSmoothBits(Model, bits);
   return ExportObjMtl(ObjFileName, MtlFileName, copy, GetTextureFileName, &bits, BeforeReplace,
-                      Written);
+                      Save, MtlNamed);
 }

@@ -14,7 +14,7 @@
 
 class TGLBaseMesh;
 class TGLMaterialLibrary;
-class TWrittenFiles;
+class TModelSave;
 
 // The texture file recorded for a material; empty when none.
 using TObjTextureFileNameEvent = std::function<std::string(const std::string& MaterialName)>;
@@ -30,18 +30,19 @@ using TObjSaveStepHook = std::function<void()>;
 // the new one with its own at every point between (a save ended there may leave the new
 // material file beside the old one under its name with "-new", which the OBJ file then names).
 // SmoothBits (per mesh object, face group and triangle; may be null) puts the faces under "s"
-// lines. Written, when given, notes the material file (also the one there before, which the
-// export replaces) and that side file as written for the OBJ file before each takes its name,
-// so that the next export of the OBJ file takes them again, or removes a side file a killed one
-// left; a file of the side file's name that it does not show as written for the OBJ file is
-// the user's and is passed over. Returns true; a file that
-// cannot be written throws EFileError naming the file and the system's reason, and the
-// writer's errors (EInvalidVectorFile for a number that is not finite) pass to the caller as
-// well.
+// lines. The material file is one the caller chose to replace: it is replaced only while it is
+// still what it was when the export began, or as an export of the OBJ file wrote it (Save, the
+// save of the OBJ file, decides that and notes what the export writes); otherwise it keeps its
+// bytes and the OBJ file names the side file, a file of a free name. MtlNamed, when given,
+// receives the material file the OBJ file names. Returns true; a file that cannot be written
+// throws EFileError naming the file and the system's reason (a pipe or a device at the material
+// file's name too), and the writer's errors (EInvalidVectorFile for a number that is not finite)
+// pass to the caller as well.
 bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName,
                   const TGLBaseMesh& Mesh, const TObjTextureFileNameEvent& GetTextureFileName,
                   const TNormalsMhsA* SmoothBits = nullptr,
-                  const TObjSaveStepHook& BeforeReplace = {}, TWrittenFiles* Written = nullptr);
+                  const TObjSaveStepHook& BeforeReplace = {}, TModelSave* Save = nullptr,
+                  std::string* MtlNamed = nullptr);
 
 // The name each material of Mesh's face groups that its library holds is written under, by
 // material name. The OBJ reader takes a material name up to its first blank, so blanks and
@@ -55,7 +56,8 @@ std::unordered_map<std::string, std::string> ObjMaterialNames(const TGLBaseMesh&
 // (not of its folders) become "_" ("my model.mtl" is written "my_model.mtl").
 std::string ObjMaterialFileName(const std::string& MtlFileName);
 // The material files the OBJ file names in its "mtllib" lines, as its reader finds them (with
-// its folder); none when the file cannot be read.
+// its folder); none when the file cannot be read or is no regular file (never waiting on a
+// pipe).
 std::vector<std::string> ObjNamedMaterialFiles(const std::string& ObjFileName);
 // The MTL text: one block per material of Mesh's face groups that its library holds, the last
 // group's first.
@@ -66,5 +68,5 @@ std::string ObjMtlText(const TGLBaseMesh& Mesh, const TObjTextureFileNameEvent& 
 bool ExportModelObjMtl(const std::string& ObjFileName, const std::string& MtlFileName,
                        const TMeshAs& Model, TGLMaterialLibrary* Library,
                        const TObjTextureFileNameEvent& GetTextureFileName,
-                       const TObjSaveStepHook& BeforeReplace = {},
-                       TWrittenFiles* Written = nullptr);
+                       const TObjSaveStepHook& BeforeReplace = {}, TModelSave* Save = nullptr,
+                       std::string* MtlNamed = nullptr);

@@ -7,6 +7,7 @@
 
 #include "common/core_routines.h"
 #include "common/engine_mesh_conversion.h"
+#include "common/written_files.h"
 #include "engine/actor.h"
 #include "engine/base_mesh.h"
 #include "engine/binary_stream.h"
@@ -160,16 +161,13 @@ bool TNativeSaveLoad::SaveModelFile(const std::string& FileName,
     }
 
     if (Options.MakeBackup && FileExists(FileName)) {
-      const std::string Backup =
-          BackupName.empty() ? BracketNumberedFileName(FileName, 3) : BackupName;
       try {
-        CopyFileSafely(FileName, Backup);
+        MadeBackup = KeepNumberedBackup(FileName, nullptr);
       } catch (const EFileError&) {
-        ErrorText = "Error! Cannot make the backup '" + Backup + "'. The file '" + FileName +
-                    "' was not saved.";
+        ErrorText = "Error! Cannot make the backup '" + BracketNumberedFileName(FileName, 3) +
+                    "'. The file '" + FileName + "' was not saved.";
         return false;
       }
-      MadeBackup = Backup;
     }
     Bytes.SaveToFile(FileName);
     return true;

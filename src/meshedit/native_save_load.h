@@ -74,10 +74,6 @@ class TNativeSaveLoad {
   // Runs once the whole file was read, right before the model changes (empties the model's
   // displays, or adds an undo point).
   std::function<void()> BeforeModelChange;
-  // The name of the numbered backup a save with MakeBackup keeps of the file it replaces;
-  // empty: the first free name of the file's own with a bracketed number.
-  std::string BackupName;
-
   // Why the last save failed; warnings of the last save or load, each beginning with a tag.
   std::string ErrorText;
   TChunkMessages Messages;

@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -16,7 +18,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -261,6 +265,9 @@ TEST_F(SavesReplaceOnlyTheirOwn, AnObjExportEndedBetweenItsRenamesLeavesNothingF
         Doc.GLMaterialLibrary.LibMaterialByName("paint")->FrontProperties.Diffuse[0] = 0.5f;
       }
       int Renames = 0;
+      std::optional<TModelSave> Ended;
+      Ended.emplace(Dispatch.WrittenFiles, At(Folder + "/model.obj"));
+      TModelSave& EndedSave = *Ended;
       EXPECT_THROW(
           ExportModelObjMtl(
               At(Folder + "/model.obj"), At(Folder + "/model.mtl"), Doc.MeshA1,
@@ -269,8 +276,9 @@ TEST_F(SavesReplaceOnlyTheirOwn, AnObjExportEndedBetweenItsRenamesLeavesNothingF
               [&] {
                 if (Renames++ == EndedAt) throw TEnded{};
               },
-              Dispatch.WrittenFiles),
+              &EndedSave),
           TEnded);
+      Ended.reset();
       ASSERT_TRUE(Dispatch.SaveToFile(At(Folder + "/model.obj"))) << Dispatch.LastError;
       EXPECT_EQ(Listing(Folder), "model.mtl model.obj model_paint.png");
       EXPECT_NE(Bytes(At(Folder + "/model.obj")).find("mtllib model.mtl"), std::string::npos);
@@ -290,11 +298,15 @@ TEST_F(SavesReplaceOnlyTheirOwn, APictureASaveLeftIsTakenByTheNextSaveOfItsModel
     TGLLibMaterial* Spare = Doc.GLMaterialLibrary.Add("spare");
     Spare->Texture.SetEnabled(true);
     Spare->Texture.Image = Gradient(2, 2);
-    TTextureSaveRequest Ended = Dispatch.TextureSaveRequest(At("ended/out.vxm"), false);
-    Ended.UsedMaterials.push_back("spare");
-    // Ended right after its pictures were written: they stay, the model file was not written.
-    TTextureSaveNames Left = TextureNamesForSave(Ended);
-    ASSERT_EQ(Listing("ended"), "out_skin.png out_spare.png");
+    {
+      TModelSave EndedSave(Dispatch.WrittenFiles, At("ended/out.vxm"));
+      TTextureSaveRequest Ended = Dispatch.TextureSaveRequest(At("ended/out.vxm"), false);
+      Ended.Save = &EndedSave;
+      Ended.UsedMaterials.push_back("spare");
+      // Ended right after its pictures were written: they stay, the model file was not written.
+      TTextureSaveNames Left = TextureNamesForSave(Ended);
+      ASSERT_EQ(Listing("ended"), "out_skin.png out_spare.png");
+    }
 
     Picture(Doc, "skin").setPixel(0, 0, qRgb(255, 0, 0));
     const QImage Painted = Picture(Doc, "skin").copy();
@@ -307,7 +319,7 @@ TEST_F(SavesReplaceOnlyTheirOwn, APictureASaveLeftIsTakenByTheNextSaveOfItsModel
     TDocument Doc;
     TFakeHost Host;
     TFileDispatch Dispatch(Doc, Host);
-    Dispatch.WrittenFiles->SetRecordFile(At("home/writtenfiles.dat"));
+    Dispatch.WrittenFiles->SetRecordFolder(At("home/writtenfiles"));
     QuadWithoutPictureFile(Doc, "skin");
     // The second run's picture differs: only the record tells that the file is the model's.
     if (Run == 1) Picture(Doc, "skin").setPixel(1, 1, qRgb(255, 0, 0));
@@ -357,7 +369,7 @@ TEST_F(SavesReplaceOnlyTheirOwn, ANameTakenWhileTheSaveWroteItsPictureSendsItToT
   Dispatch.SaveOptions.MakeBackup = false;
   std::filesystem::create_directories(At("home"));
   std::filesystem::create_directories(At("c"));
-  Dispatch.WrittenFiles->SetRecordFile(At("home/writtenfiles.dat"));
+  Dispatch.WrittenFiles->SetRecordFolder(At("home/writtenfiles"));
   ASSERT_TRUE(Dispatch.OpenFile1(At("src/m.obj"), false, "", false)) << Dispatch.LastError;
   // The record's folder is held, as by the other save noting its files.
   const int Lock = ::open(At("home").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -417,7 +429,7 @@ TEST_F(SavesReplaceOnlyTheirOwn, APictureOfASaveEndedBeforeItsModelFileIsNotKept
   TDocument Doc;
   TFakeHost Host;
   TFileDispatch Dispatch(Doc, Host);
-  Dispatch.WrittenFiles->SetRecordFile(At("home/writtenfiles.dat"));
+  Dispatch.WrittenFiles->SetRecordFolder(At("home/writtenfiles"));
   Dispatch.SaveOptions.MakeBackup = true;
   QuadWithoutPictureFile(Doc, "Default");
   const QImage First = Picture(Doc, "Default").copy();
@@ -426,8 +438,10 @@ TEST_F(SavesReplaceOnlyTheirOwn, APictureOfASaveEndedBeforeItsModelFileIsNotKept
     // The ended save: its backup noted, its picture in place, then nothing more.
     Picture(Doc, "Default").setPixel(0, 0, qRgb(255, 0, 0));
     Dispatch.WrittenFiles->Copied(At("old.vxm"), At("old[001].vxm"));
-    TTextureSaveNames Ended =
-        TextureNamesForSave(Dispatch.TextureSaveRequest(At("old.vxm"), false));
+    TModelSave EndedSave(Dispatch.WrittenFiles, At("old.vxm"));
+    TTextureSaveRequest Request = Dispatch.TextureSaveRequest(At("old.vxm"), false);
+    Request.Save = &EndedSave;
+    TTextureSaveNames Ended = TextureNamesForSave(Request);
     ASSERT_EQ(Listing("."), "old.vxm old_Default.png old_Default_2.png");
   }
   Picture(Doc, "Default").setPixel(1, 1, qRgb(0, 0, 255));
@@ -436,6 +450,210 @@ TEST_F(SavesReplaceOnlyTheirOwn, APictureOfASaveEndedBeforeItsModelFileIsNotKept
   EXPECT_EQ(Reopened(At("old[001].vxm"), "Default"), First);
   EXPECT_EQ(Reopened(At("old.vxm"), "Default"), Last);
   EXPECT_EQ(Listing("."), "old.vxm old[001].vxm old_Default.png old_Default_2.png");
+}
+
+// Two models whose pictures are different files of one name, tex.png. Model A is saved into a
+// folder as a.<first>, then again from its own folder as b.<second> beside it (the tex.png there
+// already holds its picture, so b names it as it is); then model B is saved over a.<first>. b keeps
+// A's picture, and a.<first> shows B's from another name.
+TEST_F(SavesReplaceOnlyTheirOwn, APictureASavedModelNamesAsItIsIsNotReplacedForAnother) {
+  ASSERT_TRUE(QImage(Gradient(8, 8).mirrored(true, false))
+                  .save(QString::fromStdString(At("srcB/tex.png"))));
+  ASSERT_NO_FATAL_FAILURE(UsersModel("srcA", "m", "skin", "tex.png"));
+  ASSERT_NO_FATAL_FAILURE(UsersModel("srcB", "m", "skin", "tex.png"));
+  const QImage A = Reopened(At("srcA/m.obj"), "skin");
+  const QImage B = Reopened(At("srcB/m.obj"), "skin");
+  ASSERT_NE(A, B);
+  const auto SaveAs = [&](const std::string& Source, const std::string& Target) {
+    TDocument Doc;
+    TFakeHost Host;
+    TFileDispatch Dispatch(Doc, Host);
+    Dispatch.WrittenFiles->SetRecordFolder(At("home/writtenfiles"));
+    ASSERT_TRUE(Dispatch.OpenFile1(At(Source), false, "", false)) << Dispatch.LastError;
+    ASSERT_TRUE(Dispatch.SaveToFile(At(Target))) << Dispatch.LastError;
+  };
+  for (const auto& [First, Second] : std::vector<std::pair<std::string, std::string>>{
+           {"obj", "vxm"}, {"obj", "3ds"}, {"vxm", "obj"}, {"obj", "obj"}}) {
+    SCOPED_TRACE(First + " then " + Second);
+    const std::string Folder = "out_" + First + "_" + Second + "/";
+    ASSERT_NO_FATAL_FAILURE(SaveAs("srcA/m.obj", Folder + "a." + First));
+    ASSERT_NO_FATAL_FAILURE(SaveAs("srcA/m.obj", Folder + "b." + Second));
+    ASSERT_EQ(Reopened(At(Folder + "b." + Second), "skin"), A);
+    ASSERT_NO_FATAL_FAILURE(SaveAs("srcB/m.obj", Folder + "a." + First));
+    EXPECT_EQ(Reopened(At(Folder + "b." + Second), "skin"), A);
+    EXPECT_EQ(Reopened(At(Folder + "a." + First), "skin"), B);
+  }
+}
+
+// A save of the user's model into a folder ended right after its copy of the picture took its
+// name; the same save run again to its end names that copy as it is, and keeps it.
+TEST_F(SavesReplaceOnlyTheirOwn, TheSaveAfterAnEndedOneKeepsThePictureItNames) {
+  ASSERT_NO_FATAL_FAILURE(UsersModel("src", "m", "skin", "big.png"));
+  for (const std::string Ext : {"obj", "vxm", "3ds"}) {
+    SCOPED_TRACE(Ext);
+    const std::string Model = At("k_" + Ext + "/m." + Ext);
+    TDocument Doc;
+    TFakeHost Host;
+    TFileDispatch Dispatch(Doc, Host);
+    Dispatch.WrittenFiles->SetRecordFolder(At("home/writtenfiles"));
+    ASSERT_TRUE(Dispatch.OpenFile1(At("src/m.obj"), false, "", false)) << Dispatch.LastError;
+    {
+      TModelSave Ended(Dispatch.WrittenFiles, Model);
+      TTextureSaveRequest Request = Dispatch.TextureSaveRequest(Model, false);
+      Request.Save = &Ended;
+      Request.BareNames = Request.ShortNames = Ext == "3ds";
+      TTextureSaveNames Left = TextureNamesForSave(Request);
+      ASSERT_EQ(Listing("k_" + Ext), "big.png");
+    }
+    ASSERT_TRUE(Dispatch.SaveToFile(Model)) << Dispatch.LastError;
+    EXPECT_EQ(Reopened(Model, "skin"), Reopened(At("src/m.obj"), "skin"));
+    EXPECT_NE(Listing("k_" + Ext).find("big.png"), std::string::npos);
+  }
+}
+
+// Another save of the same model file is running (held here): a save waits for it and writes
+// nothing meanwhile; once the other has ended, it keeps the model file as it was in a numbered
+// backup and saves.
+TEST_F(SavesReplaceOnlyTheirOwn, ASaveOfAModelFileWaitsForTheOtherSaveOfIt) {
+  for (const bool WithRecord : {false, true}) {
+    SCOPED_TRACE(WithRecord ? "the record of the user data folder" : "a record in memory");
+    const std::string Folder = WithRecord ? "held_record" : "held_memory";
+    TDocument Doc;
+    TFakeHost Host;
+    TFileDispatch Dispatch(Doc, Host);
+    if (WithRecord) Dispatch.WrittenFiles->SetRecordFolder(At("home/writtenfiles"));
+    Dispatch.SaveOptions.MakeBackup = true;
+    QuadWithoutPictureFile(Doc, "skin");
+    const std::string Model = At(Folder + "/m.vxm");
+    ASSERT_TRUE(Dispatch.SaveToFile(Model)) << Dispatch.LastError;
+    const std::string Before = Bytes(Model);
+    const std::string Listed = Listing(Folder);
+    Picture(Doc, "skin").setPixel(0, 0, qRgb(255, 0, 0));
+    std::optional<TModelSave> Other;
+    Other.emplace(Dispatch.WrittenFiles, Model);
+    auto Saved = std::async(std::launch::async, [&] { return Dispatch.SaveToFile(Model); });
+    EXPECT_EQ(Saved.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);
+    EXPECT_EQ(Listing(Folder), Listed);
+    Other.reset();
+    ASSERT_TRUE(Saved.get()) << Dispatch.LastError;
+    EXPECT_EQ(Bytes(At(Folder + "/m[001].vxm")), Before);
+    EXPECT_EQ(Reopened(Model, "skin"), Picture(Doc, "skin"));
+  }
+}
+
+// The user edits a picture of the model's own while the save writes the model file (here while
+// the export shows what it said of the material file's name): the edit stays, the new picture
+// goes to a free name, and the model file, written again, names that one.
+TEST_F(SavesReplaceOnlyTheirOwn, APictureChangedWhileTheSaveRunsKeepsTheChange) {
+  struct TEditingHost : TFakeHost {
+    std::function<void()> Edit;
+    bool ChooseMaterialFileName(std::string& FileName) override {
+      // A blank in the name: the export tells of it once it has written the OBJ file.
+      FileName = std::filesystem::path(FileName).replace_filename("my model.mtl").string();
+      return true;
+    }
+    void ShowMessage(const std::string& Text) override {
+      TFakeHost::ShowMessage(Text);
+      if (Edit) Edit();
+    }
+  };
+  TDocument Doc;
+  TEditingHost Host;
+  TFileDispatch Dispatch(Doc, Host);
+  QuadWithoutPictureFile(Doc, "paint");
+  ASSERT_TRUE(Dispatch.SaveToFile(At("edit/m.obj"))) << Dispatch.LastError;
+  ASSERT_EQ(Listing("edit"), "m.obj m_paint.png my_model.mtl");
+  Picture(Doc, "paint").setPixel(0, 0, qRgb(255, 0, 0));
+  const std::string Users = "the user's edit";
+  Host.Edit = [&] { std::ofstream(At("edit/m_paint.png"), std::ios::binary) << Users; };
+  ASSERT_TRUE(Dispatch.SaveToFile(At("edit/m.obj"))) << Dispatch.LastError;
+  EXPECT_EQ(Bytes(At("edit/m_paint.png")), Users);
+  EXPECT_NE(Bytes(At("edit/my_model.mtl")).find("map_Kd m_paint_2.png"), std::string::npos);
+  Host.Edit = nullptr;
+  EXPECT_EQ(Reopened(At("edit/m.obj"), "paint"), Picture(Doc, "paint"));
+  EXPECT_EQ(Listing("edit"), "m.obj m_paint.png m_paint_2.png my_model.mtl");
+}
+
+// A target that is no file, or an OBJ file naming a material file that is none: the save is
+// refused at once (or takes another name for the material file), and nothing waits on a pipe or
+// reads a device.
+TEST_F(SavesReplaceOnlyTheirOwn, AnObjExportOverSomethingThatIsNoFileEndsAtOnce) {
+  ASSERT_EQ(::mkfifo(At("odd/pipe.obj").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(At("odd/named.mtl").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", At("odd/zero.obj"));
+  std::ofstream(At("odd/named.obj")) << "mtllib named.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+  struct TCase {
+    const char* Target;
+    bool Saves;
+    const char* Said;
+  };
+  for (const TCase& Case : {TCase{"odd/pipe.obj", false, "It is a pipe, not a file."},
+                            TCase{"odd/zero.obj", false, "It is a device, not a file."},
+                            TCase{"odd/named.obj", true, ""}}) {
+    SCOPED_TRACE(Case.Target);
+    TDocument Doc;
+    TFakeHost Host;
+    TFileDispatch Dispatch(Doc, Host);
+    QuadWithoutPictureFile(Doc, "paint");
+    auto Saved =
+        std::async(std::launch::async, [&] { return Dispatch.SaveToFile(At(Case.Target)); });
+    if (Saved.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      // A save waiting on a pipe: a writer that comes and goes ends its wait.
+      for (const char* Pipe : {"odd/pipe.obj", "odd/named.mtl"}) {
+        const int Fd = ::open(At(Pipe).c_str(), O_WRONLY | O_NONBLOCK);
+        if (Fd >= 0) ::close(Fd);
+      }
+      ADD_FAILURE() << "the save waited";
+    }
+    EXPECT_EQ(Saved.get(), Case.Saves) << Dispatch.LastError;
+    EXPECT_NE(Dispatch.LastError.find(Case.Said), std::string::npos) << Dispatch.LastError;
+  }
+  EXPECT_EQ(std::filesystem::status(At("odd/pipe.obj")).type(), std::filesystem::file_type::fifo);
+  EXPECT_EQ(std::filesystem::status(At("odd/named.mtl")).type(), std::filesystem::file_type::fifo);
+  EXPECT_EQ(Reopened(At("odd/named.obj"), "paint").isNull(), false);
+}
+
+// A model of more pictures than the files a process may hold open: a save holds a bounded number
+// of them open at a time, whatever the number of pictures, and writes them all.
+TEST_F(SavesReplaceOnlyTheirOwn, ASaveOfManyPicturesHoldsFewFilesOpen) {
+  constexpr int Pictures = 300;
+  TDocument Doc;
+  TFakeHost Host;
+  TFileDispatch Dispatch(Doc, Host);
+  Dispatch.WrittenFiles->SetRecordFolder(At("home/writtenfiles"));
+  QuadWithoutPictureFile(Doc, "m0");
+  TMeshA& Mesh = Doc.MeshA1[0];
+  for (int k = 1; k < Pictures; ++k) {
+    TFaceA Group = Mesh.FaceG[0];
+    Group.Name = "Group" + std::to_string(k);
+    Group.Material = "m" + std::to_string(k);
+    Mesh.FaceG.push_back(Group);
+    TGLLibMaterial* M = Doc.GLMaterialLibrary.Add(Group.Material);
+    M->Texture.SetEnabled(true);
+    M->Texture.Image = Gradient(2, 2);
+    M->Texture.Image.setPixel(0, 0, qRgb(k % 256, k / 256, 7));
+  }
+  for (const std::string Ext : {"obj", "vxm"}) {
+    SCOPED_TRACE(Ext);
+    const auto Open = [] {
+      return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                           std::filesystem::directory_iterator());
+    };
+    rlimit Old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &Old), 0);
+    rlimit Limit = Old;
+    Limit.rlim_cur = static_cast<rlim_t>(Open() + 100);
+    ASSERT_LT(Limit.rlim_cur, static_cast<rlim_t>(Pictures));
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &Limit), 0);
+    const bool Saved = Dispatch.SaveToFile(At("many_" + Ext + "/m." + Ext));
+    ::setrlimit(RLIMIT_NOFILE, &Old);
+    ASSERT_TRUE(Saved) << Dispatch.LastError;
+    const std::string Listed = Listing("many_" + Ext);
+    EXPECT_EQ(std::count(Listed.begin(), Listed.end(), ' ') + 1, Pictures + (Ext == "obj" ? 2 : 1));
+    for (const int k : {0, Pictures / 2, Pictures - 1})
+      EXPECT_EQ(Reopened(At("many_" + Ext + "/m." + Ext), "m" + std::to_string(k)),
+                Picture(Doc, "m" + std::to_string(k)));
+  }
 }
 
 }  // namespace

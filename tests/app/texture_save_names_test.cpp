@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 
 #include "../fake_host.h"
 #include "../saved_files.h"
@@ -99,16 +100,26 @@ class TextureSaveNames : public ::testing::Test {
     R.PicturesEmbedded = Embedded;
     R.BareNames = Bare;
     R.ShortNames = Short;
-    R.Written = &Written;
+    // One save of a model file at a time: the one before ends here.
+    Saving.reset();
+    Saving = std::make_unique<TModelSave>(&Written, At(NewFile));
+    R.Save = Saving.get();
     return TextureNamesForSave(R);
   }
 
   QTemporaryDir Dir;
   TGLMaterialLibrary Library;
   TMatFileNames Names;
-  // What the saves of the test wrote.
+  // What the saves of the test wrote, and the save of the last Save.
   TWrittenFiles Written;
+  std::unique_ptr<TModelSave> Saving;
 };
+
+// The model file is written: the save ends as the dispatch ends it.
+void Complete(TTextureSaveNames& Saved) {
+  EXPECT_FALSE(CommitSavedPictures(Saved));
+  CompleteSavedPictures(Saved);
+}
 
 TEST_F(TextureSaveNames, EachPictureIsNamedAsTheNewFilesFolderFindsIt) {
   FromFile("stone", "from/stone.png", qRgb(1, 2, 3));
@@ -295,7 +306,7 @@ TEST_F(TextureSaveNames, AChangedPictureGetsAFileOfItsOwnThatTheModelsNextSaveRe
       EXPECT_EQ(Bytes(UsersFile), UsersBytes);
     }
     // The save is done: the picture is that file's now.
-    CommitSavedPictures(First);
+    Complete(First);
     NoteSavedPictures(First, Library);
     Names.Items = First.Names.Items;
     EXPECT_TRUE(Save("from/crate.vxm").Written.empty());
@@ -314,7 +325,7 @@ TEST_F(TextureSaveNames, AChangedPictureGetsAFileOfItsOwnThatTheModelsNextSaveRe
     EXPECT_TRUE(Again.Written.empty());
     EXPECT_NE(QImage(QString::fromStdString(At("from/crate_wood.png"))).pixel(1, 0),
               qRgb(0, 255, 0));
-    CommitSavedPictures(Again);
+    Complete(Again);
     NoteSavedPictures(Again, Library);
     EXPECT_EQ(QImage(QString::fromStdString(At("from/crate_wood.png"))).pixel(1, 0),
               qRgb(0, 255, 0));
@@ -329,7 +340,7 @@ TEST_F(TextureSaveNames, AChangedPictureGetsAFileOfItsOwnThatTheModelsNextSaveRe
     // model's picture stays as that model saved it.
     Image("wood").setPixel(0, 1, qRgb(0, 0, 255));
     TTextureSaveNames Other = Save("from/barrel.vxm");
-    CommitSavedPictures(Other);
+    Complete(Other);
     EXPECT_EQ(Other.Names.GetFileName("wood"), "barrel_wood.png");
     EXPECT_EQ(QImage(QString::fromStdString(At("from/barrel_wood.png"))).pixel(0, 1),
               qRgb(0, 0, 255));

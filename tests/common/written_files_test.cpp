@@ -45,11 +45,15 @@ class WrittenFiles : public ::testing::Test {
     std::ofstream(At(File), std::ios::binary) << Bytes;
   }
   bool Exists(const std::string& File) const { return std::filesystem::exists(At(File)); }
+  static std::string Bytes(const std::string& File) {
+    std::ifstream In(File, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+  }
   QTemporaryDir Dir;
 };
 
 TEST_F(WrittenFiles, AFileIsTheModelsOwnOnlyAsItsSaveWroteItAndNamedByItAlone) {
-  TWrittenFiles Record(At("home/writtenfiles.dat"));
+  TWrittenFiles Record(At("home/writtenfiles"));
   Save(Record, "box_wood.png", "painted", "box.vxm");
   Record.Saved(At("box.vxm"), {At("box_wood.png")});
   Write("user_wood.png", "the user's");
@@ -58,7 +62,7 @@ TEST_F(WrittenFiles, AFileIsTheModelsOwnOnlyAsItsSaveWroteItAndNamedByItAlone) {
   EXPECT_FALSE(Record.Owned(At("box_wood.png"), At("crate.vxm")));
   EXPECT_FALSE(Record.Owned(At("user_wood.png"), At("box.vxm")));
   EXPECT_FALSE(Record.Owned(At("box_wood_2.png"), At("box.vxm")));
-  EXPECT_TRUE(TWrittenFiles(At("home/writtenfiles.dat")).Owned(At("box_wood.png"), At("box.vxm")));
+  EXPECT_TRUE(TWrittenFiles(At("home/writtenfiles")).Owned(At("box_wood.png"), At("box.vxm")));
 
   struct TCase {
     const char* What;
@@ -84,13 +88,12 @@ TEST_F(WrittenFiles, AFileIsTheModelsOwnOnlyAsItsSaveWroteItAndNamedByItAlone) {
     ASSERT_TRUE(Record.Owned(At("box_wood.png"), At("box.vxm")));
     Case.Change();
     EXPECT_FALSE(Record.Owned(At("box_wood.png"), At("box.vxm")));
-    EXPECT_FALSE(
-        TWrittenFiles(At("home/writtenfiles.dat")).Owned(At("box_wood.png"), At("box.vxm")));
+    EXPECT_FALSE(TWrittenFiles(At("home/writtenfiles")).Owned(At("box_wood.png"), At("box.vxm")));
   }
 }
 
 TEST_F(WrittenFiles, WhatASaveEndedHalfWayLeftGoesWithTheNextSaveOfItsModel) {
-  TWrittenFiles Record(At("home/writtenfiles.dat"));
+  TWrittenFiles Record(At("home/writtenfiles"));
   // A complete save, then one that wrote a picture and a side file and was ended there.
   Save(Record, "box_wood.png", "first", "box.vxm");
   Record.Saved(At("box.vxm"), {At("box_wood.png")});
@@ -99,7 +102,7 @@ TEST_F(WrittenFiles, WhatASaveEndedHalfWayLeftGoesWithTheNextSaveOfItsModel) {
   Save(Record, "crate_stone.png", "left", "crate.vxm");
   Write("box_user.png", "mine");
   // The next run's complete save of box.vxm names its wood picture only.
-  TWrittenFiles Next(At("home/writtenfiles.dat"));
+  TWrittenFiles Next(At("home/writtenfiles"));
   EXPECT_TRUE(Next.Owned(At("box_stone.png"), At("box.vxm")));
   Next.Saved(At("box.vxm"), {At("box_wood.png"), At("box_user.png")});
   EXPECT_FALSE(Exists("box_stone.png"));
@@ -119,24 +122,24 @@ TEST_F(WrittenFiles, WhatASaveEndedHalfWayLeftGoesWithTheNextSaveOfItsModel) {
 }
 
 TEST_F(WrittenFiles, ADamagedRecordMakesNoFileTheProgramsAndIsWrittenAnew) {
-  TWrittenFiles Record(At("home/writtenfiles.dat"));
+  TWrittenFiles Record(At("home/writtenfiles"));
   Save(Record, "box_wood.png", "painted", "box.vxm");
   Record.Saved(At("box.vxm"), {At("box_wood.png")});
+  const std::string Shard = WrittenFilesShardFile(At("home/writtenfiles"), At("box_wood.png"));
   const std::string Good = [&] {
-    std::ifstream In(At("home/writtenfiles.dat"), std::ios::binary);
+    std::ifstream In(Shard, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
   }();
   ASSERT_GT(Good.size(), 16u);
   for (const std::string& Damaged :
        {std::string(), Good.substr(0, Good.size() - 3),
         std::string("VXMWrittenFiles1\xff\xff\xff\x7f"), std::string(Good).replace(0, 3, "XYZ")}) {
-    Write("home/writtenfiles.dat", Damaged);
-    TWrittenFiles Run(At("home/writtenfiles.dat"));
+    std::ofstream(Shard, std::ios::binary) << Damaged;
+    TWrittenFiles Run(At("home/writtenfiles"));
     EXPECT_FALSE(Run.Owned(At("box_wood.png"), At("box.vxm")));
     Save(Run, "box_wood.png", "painted again", "box.vxm");
     Run.Saved(At("box.vxm"), {At("box_wood.png")});
-    EXPECT_TRUE(
-        TWrittenFiles(At("home/writtenfiles.dat")).Owned(At("box_wood.png"), At("box.vxm")));
+    EXPECT_TRUE(TWrittenFiles(At("home/writtenfiles")).Owned(At("box_wood.png"), At("box.vxm")));
   }
 }
 
@@ -186,9 +189,14 @@ TEST_F(WrittenFiles, ASaveRemovesOnlyItsOwnLeftoversBesideTheModel) {
       Left(Folder + "/model_skin.png", At("m/model_skin.png")),
   };
   const std::vector<uint8_t> Bytes = WrittenFilesRecordBytes(Entries);
-  Write("home/writtenfiles.dat", std::string(Bytes.begin(), Bytes.end()));
+  // The record keeps each folder's entries in a file of its own and looks in a folder's file
+  // for that folder's files alone: the entries go to the files of both folders.
+  Write("home/writtenfiles/x", "");
+  for (const std::string& Named : {At("outside/victim.png"), At("m/notes.txt")})
+    std::ofstream(WrittenFilesShardFile(At("home/writtenfiles"), Named), std::ios::binary)
+        << std::string(Bytes.begin(), Bytes.end());
 
-  TWrittenFiles Record(At("home/writtenfiles.dat"));
+  TWrittenFiles Record(At("home/writtenfiles"));
   Record.Saved(Model, {});
   EXPECT_TRUE(Exists("outside/victim.png"));
   EXPECT_TRUE(Exists("outside/through.png"));
@@ -201,15 +209,19 @@ TEST_F(WrittenFiles, ASaveRemovesOnlyItsOwnLeftoversBesideTheModel) {
   EXPECT_FALSE(Record.Owned(At("m/model_link.png"), Model));
 }
 
-// A pipe, a device, a folder, or a link to one of them at the record's name: a save neither waits
-// for it nor replaces it; the run keeps what it notes in memory, and writing a file over such a
-// name is refused with a message that names it.
+// At the record's folder, or at the record's file of a folder, something that is no folder or no
+// regular file: a pipe, a device, a link to one of them, a file, a folder, a link to a file or a
+// folder elsewhere. A save neither waits for it, nor writes through it, nor replaces it; the run
+// keeps what it notes in memory, and writing a file over a pipe, a device or a folder is refused
+// with a message that names it.
 TEST_F(WrittenFiles, ARecordThatIsNoRegularFileIsNoRecordAndStaysAsItIs) {
+  Write("elsewhere/file", "the user's file");
+  std::filesystem::create_directories(At("elsewhere/folder"));
   struct TCase {
     const char* What;
     std::function<bool(const std::string&)> Make;  // false: cannot be made here
-    mode_t Kind;
-    const char* Said;
+    mode_t Kind;                                   // what stat() shows at the name afterwards
+    const char* Said;                              // a save over it is refused so; empty: not tried
   };
   const TCase Cases[] = {
       {"a pipe", [](const std::string& F) { return ::mkfifo(F.c_str(), 0600) == 0; }, S_IFIFO,
@@ -229,42 +241,59 @@ TEST_F(WrittenFiles, ARecordThatIsNoRegularFileIsNoRecordAndStaysAsItIs) {
          return ::symlink(Node.c_str(), F.c_str()) == 0;
        },
        S_IFCHR, "It is a device, not a file."},
-      {"a folder", [](const std::string& F) { return ::mkdir(F.c_str(), 0700) == 0; }, S_IFDIR,
-       "It is a folder, not a file."},
+      {"a link to a file elsewhere",
+       [&](const std::string& F) {
+         return ::symlink(At("elsewhere/file").c_str(), F.c_str()) == 0;
+       },
+       S_IFREG, ""},
+      {"a link to a folder elsewhere",
+       [&](const std::string& F) {
+         return ::symlink(At("elsewhere/folder").c_str(), F.c_str()) == 0;
+       },
+       S_IFDIR, ""},
   };
-  for (const TCase& Case : Cases) {
-    SCOPED_TRACE(Case.What);
-    std::filesystem::remove_all(At("home"));
-    std::filesystem::remove_all(At("fifo"));
-    std::filesystem::create_directories(At("home"));
-    const std::string Name = At("home/writtenfiles.dat");
-    ASSERT_TRUE(Case.Make(Name));
-    auto Done = std::async(std::launch::async, [&] {
-      TWrittenFiles Record(Name);
-      Save(Record, "box_wood.png", "painted", "box.vxm");
-      Record.Saved(At("box.vxm"), {At("box_wood.png")});
-      return Record.Owned(At("box_wood.png"), At("box.vxm"));
-    });
-    if (Done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
-      // A reader waiting on the pipe: a writer that comes and goes ends its wait.
-      const int Fd = ::open(Name.c_str(), O_WRONLY | O_NONBLOCK);
-      if (Fd >= 0) ::close(Fd);
-      ADD_FAILURE() << "the save waited on the record";
+  // The record's folder itself, then the file of box_wood.png's folder in it.
+  for (const bool InFolder : {false, true})
+    for (const TCase& Case : Cases) {
+      SCOPED_TRACE(std::string(Case.What) + (InFolder ? " as the file of a folder" : ""));
+      std::filesystem::remove_all(At("home"));
+      std::filesystem::remove_all(At("fifo"));
+      std::filesystem::remove_all(At("zero"));
+      std::filesystem::create_directories(At(InFolder ? "home/writtenfiles" : "home"));
+      const std::string Name =
+          InFolder ? WrittenFilesShardFile(At("home/writtenfiles"), At("box_wood.png"))
+                   : At("home/writtenfiles");
+      ASSERT_TRUE(Case.Make(Name));
+      auto Done = std::async(std::launch::async, [&] {
+        TWrittenFiles Record(At("home/writtenfiles"));
+        Save(Record, "box_wood.png", "painted", "box.vxm");
+        Record.Saved(At("box.vxm"), {At("box_wood.png")});
+        return Record.Owned(At("box_wood.png"), At("box.vxm"));
+      });
+      if (Done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        // A reader waiting on the pipe: a writer that comes and goes ends its wait.
+        const int Fd = ::open(Name.c_str(), O_WRONLY | O_NONBLOCK);
+        if (Fd >= 0) ::close(Fd);
+        ADD_FAILURE() << "the save waited on the record";
+      }
+      EXPECT_TRUE(Done.get());
+      struct stat St {};
+      ASSERT_EQ(::stat(Name.c_str(), &St), 0);
+      EXPECT_EQ(St.st_mode & S_IFMT, Case.Kind);
+      EXPECT_TRUE(std::filesystem::is_symlink(Name) || std::string(Case.What) == "a pipe");
+      EXPECT_EQ(Bytes(At("elsewhere/file")), "the user's file");
+      EXPECT_TRUE(std::filesystem::is_empty(At("elsewhere/folder")));
+      if (*Case.Said == '\0') continue;
+      try {
+        SaveBytesSafely(Name, reinterpret_cast<const uint8_t*>("x"), 1);
+        ADD_FAILURE() << "a file was written over it";
+      } catch (const EFileError& E) {
+        EXPECT_NE(std::string(E.what()).find("\"" + Name + "\""), std::string::npos) << E.what();
+        EXPECT_NE(std::string(E.what()).find(Case.Said), std::string::npos) << E.what();
+      }
+      ASSERT_EQ(::stat(Name.c_str(), &St), 0);
+      EXPECT_EQ(St.st_mode & S_IFMT, Case.Kind);
     }
-    EXPECT_TRUE(Done.get());
-    struct stat St {};
-    ASSERT_EQ(::stat(Name.c_str(), &St), 0);
-    EXPECT_EQ(St.st_mode & S_IFMT, Case.Kind);
-    try {
-      SaveBytesSafely(Name, reinterpret_cast<const uint8_t*>("x"), 1);
-      ADD_FAILURE() << "a file was written over it";
-    } catch (const EFileError& E) {
-      EXPECT_NE(std::string(E.what()).find("\"" + Name + "\""), std::string::npos) << E.what();
-      EXPECT_NE(std::string(E.what()).find(Case.Said), std::string::npos) << E.what();
-    }
-    ASSERT_EQ(::stat(Name.c_str(), &St), 0);
-    EXPECT_EQ(St.st_mode & S_IFMT, Case.Kind);
-  }
 }
 
 // A save of box.vxm that was ended after it wrote a new picture: when it ended before the model
@@ -276,7 +305,7 @@ TEST_F(WrittenFiles, ABackupKeepsALeftoverOnlyWhenTheModelFileItKeepsNamesIt) {
     SCOPED_TRACE(ModelReplaced ? "ended after the model file was replaced" : "ended before");
     std::filesystem::remove_all(At("home"));
     std::filesystem::remove(At("box_skin_2.png"));
-    TWrittenFiles Record(At("home/writtenfiles.dat"));
+    TWrittenFiles Record(At("home/writtenfiles"));
     Write("box.vxm", "the model file of the first save");
     Save(Record, "box_skin.png", "first", "box.vxm");
     Record.Saved(At("box.vxm"), {At("box_skin.png")});
@@ -285,7 +314,7 @@ TEST_F(WrittenFiles, ABackupKeepsALeftoverOnlyWhenTheModelFileItKeepsNamesIt) {
     Save(Record, "box_skin_2.png", "ended", "box.vxm");
     if (ModelReplaced) Write("box.vxm", "the model file of the ended save, naming box_skin_2");
     // The next complete save keeps the model file as a backup and names its first picture.
-    TWrittenFiles Next(At("home/writtenfiles.dat"));
+    TWrittenFiles Next(At("home/writtenfiles"));
     Next.Copied(At("box.vxm"), At("box[002].vxm"));
     Next.Saved(At("box.vxm"), {At("box_skin.png")});
     EXPECT_EQ(Exists("box_skin_2.png"), ModelReplaced);
@@ -313,8 +342,11 @@ TEST_F(WrittenFiles, ARecordOfTheOlderLayoutIsRead) {
   Int64(Stamp.Size);
   Int64(Stamp.ModifiedNs);
   Text(Stamp.Sha256);
-  Write("home/writtenfiles.dat", Old);
-  EXPECT_TRUE(TWrittenFiles(At("home/writtenfiles.dat")).Owned(At("box_wood.png"), At("box.vxm")));
+  Write("home/writtenfiles/x", "");
+  std::ofstream(WrittenFilesShardFile(At("home/writtenfiles"), At("box_wood.png")),
+                std::ios::binary)
+      << Old;
+  EXPECT_TRUE(TWrittenFiles(At("home/writtenfiles")).Owned(At("box_wood.png"), At("box.vxm")));
 }
 
 }  // namespace

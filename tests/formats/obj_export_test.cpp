@@ -324,6 +324,37 @@ TEST_F(ObjExportTest, AnExportEndedBetweenItsRenamesLeavesAPairThatOpensWithItsM
   }
 }
 
+// The material file changes while an export over it runs (the user saved it from another
+// program): it keeps the user's bytes, and the OBJ file names the new materials in the side file.
+TEST_F(ObjExportTest, AMaterialFileChangedWhileTheExportRunsKeepsItsBytes) {
+  ASSERT_TRUE(ExportModelObjMtl(Obj, Mtl, Model, &Library, {}));
+  Library.LibMaterialByName("a")->FrontProperties.Diffuse[0] = 0.125f;
+  const std::string Users = "newmtl a\nKd 0 1 0\n# the user's\n";
+  int renames = 0;
+  std::string named;
+  ASSERT_TRUE(ExportModelObjMtl(
+      Obj, Mtl, Model, &Library, {},
+      [&] {
+        // Right before the material file would be replaced.
+        if (renames++ == 2) {
+          std::FILE* f = std::fopen(Mtl.c_str(), "wb");
+          ASSERT_NE(f, nullptr);
+          std::fputs(Users.c_str(), f);
+          std::fclose(f);
+        }
+      },
+      nullptr, &named));
+  EXPECT_EQ(ReadText(Mtl), Users);
+  EXPECT_EQ(named, Dir.path().toStdString() + "/out-new.mlb");
+  EXPECT_NE(ReadText(Obj).find("mtllib out-new.mlb"), std::string::npos);
+  RegisterVectorFileFormats();
+  THolder h;
+  LoadVectorFile(&h.Mesh, Obj);
+  const TGLLibMaterial* read = h.Library.LibMaterialByName("a");
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->FrontProperties.Diffuse[0], 0.125f);
+}
+
 // A text of several write blocks arrives whole, in order.
 TEST_F(ObjExportTest, ALargeModelIsWrittenWhole) {
   TMeshA& m = Model[0];

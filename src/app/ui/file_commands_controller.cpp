@@ -162,7 +162,7 @@ void TFileCommandsController::InstallFileDispatch(std::string& ModelFileName) {
   TFileDispatch& F = *Files;
   F.ModelName = &ModelFileName;
   // What the saves of every run wrote beside their models, which a save may replace.
-  F.WrittenFiles->SetRecordFile(
+  F.WrittenFiles->SetRecordFolder(
       FileCmdToFileName(CompanionFilePath(QString::fromLatin1(kWrittenFilesRecordName))));
   // The texture-name table's own dialogs: the 8.3 report of a 3DS save and its list.
   if (F.TextureNames) {
