@@ -1,11 +1,12 @@
 // One save of a model with 20 pictures into a new folder (the pictures copied beside the native
-// file), with the record of what the program's saves wrote holding 0, 1,000 and 10,000 entries of
-// other models (their files there as written, so that every entry stays). The record is read
-// once per save and written once per step, so the save should cost about the same whatever the
-// record holds: SaveWithRecord/10000 at most 1.5 times SaveWithRecord/0.
+// file), with the record of what the program's saves wrote holding 0, 1,000, 10,000 and 100,000
+// entries of other models in another folder (their files there as written, so that every entry
+// stays). A save reads and writes only the record's file of the folders it touches, so it should
+// cost about the same whatever the record holds: SaveWithRecord/10000 at most 1.5 times and
+// SaveWithRecord/100000 at most 2 times SaveWithRecord/0.
 //
-// Each iteration starts from the same record file (copied in, outside the timing) and an empty
-// folder.
+// Each iteration starts from the same record (copied in, outside the timing), an empty folder
+// and a new dispatch, as a new run of the headless tool does.
 
 #include <benchmark/benchmark.h>
 
@@ -48,9 +49,10 @@ void WriteModel(const std::string& Folder) {
   }
 }
 
-// A record of Entries files of other models, each there as noted.
+// A record (its folder) of Entries files of other models in Folder, each there as noted.
 void WriteRecord(const std::string& Record, const std::string& Folder, int Entries) {
   std::filesystem::create_directories(Folder);
+  std::filesystem::create_directories(Record);
   std::vector<TWrittenFiles::TEntry> List;
   const std::string Bytes(1024, 'x');
   for (int k = 0; k < Entries; ++k) {
@@ -62,8 +64,9 @@ void WriteRecord(const std::string& Record, const std::string& Folder, int Entri
     E.States = {FileStampOf(File)};
     List.push_back(std::move(E));
   }
+  if (List.empty()) return;
   const std::vector<uint8_t> Data = WrittenFilesRecordBytes(List);
-  std::ofstream(Record, std::ios::binary)
+  std::ofstream(WrittenFilesShardFile(Record, List.front().File), std::ios::binary)
       .write(reinterpret_cast<const char*>(Data.data()), static_cast<std::streamsize>(Data.size()));
 }
 
@@ -73,27 +76,31 @@ void SaveWithRecord(benchmark::State& State) {
   const std::string Root = Dir.path().toStdString();
   WriteModel(Root + "/a");
   const int Entries = static_cast<int>(State.range(0));
-  const std::string Kept = Root + "/record.dat";
+  const std::string Kept = Root + "/record";
   WriteRecord(Kept, Root + "/others", Entries);
   const std::string Home = Root + "/home";
-  std::filesystem::create_directories(Home);
   const std::string Record = Home + "/" + kWrittenFilesRecordName;
 
   TDocument Doc;
   THeadlessHost Host;
-  TFileDispatch Files(Doc, Host);
-  Files.SaveOptions.MakeBackup = false;
-  Files.WrittenFiles->SetRecordFile(Record);
-  if (!Files.OpenFile1(Root + "/a/m.obj", false, std::string(), false)) {
-    State.SkipWithError(Files.LastError.c_str());
-    return;
+  {
+    TFileDispatch Files(Doc, Host);
+    if (!Files.OpenFile1(Root + "/a/m.obj", false, std::string(), false)) {
+      State.SkipWithError(Files.LastError.c_str());
+      return;
+    }
   }
   for (auto _ : State) {
     State.PauseTiming();
     std::filesystem::remove_all(Root + "/b");
     std::filesystem::create_directories(Root + "/b");
-    std::filesystem::copy_file(Kept, Record, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove_all(Home);
+    std::filesystem::create_directories(Home);
+    std::filesystem::copy(Kept, Record, std::filesystem::copy_options::recursive);
     State.ResumeTiming();
+    TFileDispatch Files(Doc, Host);
+    Files.SaveOptions.MakeBackup = false;
+    Files.WrittenFiles->SetRecordFolder(Record);
     if (!Files.SaveToFile(Root + "/b/m.vxm")) {
       State.SkipWithError(Files.LastError.c_str());
       break;
@@ -106,6 +113,7 @@ BENCHMARK(SaveWithRecord)
     ->Arg(0)
     ->Arg(1000)
     ->Arg(10000)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
