@@ -13,4 +13,6 @@ std::string TestDataDir() {
 
 std::string VxmInfoTool() { return VEXMO3D_VXMINFO; }
 
+std::string RenameShimLibrary() { return VEXMO3D_RENAME_SHIM; }
+
 std::string ProgramBuildDir() { return VEXMO3D_PROGRAM_DIR; }

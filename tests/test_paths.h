@@ -13,5 +13,7 @@ std::string TestSourceDir();
 std::string TestDataDir();
 // The vxminfo program built with the tests.
 std::string VxmInfoTool();
+// The library the save sequences preload into vxminfo to kill or hold a save at a rename.
+std::string RenameShimLibrary();
 // The folder of the editor program of this build: its data folder while it is not installed.
 std::string ProgramBuildDir();

@@ -1,0 +1,991 @@
+#include "save_sequences.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QImage>
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using TClock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr const char* kOutFolders[] = {"out1", "out2"};
+// Every model is saved under these few names in two folders, so that saves meet: their
+// pictures share the folders, and the 3DS file gives its pictures short names.
+constexpr const char* kTargetNames[] = {"a.obj", "b.obj", "a.vxm", "b.vxm", "m.3ds"};
+// Names a save gives pictures and material files, which the user may take first.
+constexpr const char* kUserPictureNames[] = {"tex.png",     "tex_2.png",  "tex_3.png",
+                                             "tex~1.png",   "other.png",  "other_2.png",
+                                             "other~1.png", "a_skin.png", "b_coat.png"};
+constexpr const char* kUserMaterialFiles[] = {"a.mtl", "b.mtl", "a-new.mtl", "b-new.mtl"};
+// Model files looked at together.
+constexpr size_t kParallelLooks = 6;
+// How long a second save may take while the first is held before the first goes on: a second
+// save that waits for the first would wait for good. Well below the time after which a save
+// takes the other copy for hung and goes on without the record's lock.
+constexpr milliseconds kHeldSecondLimit{1000};
+constexpr milliseconds kRunLimit{60000};
+
+struct TSourcePicture {
+  const char* Material;
+  const char* File;
+  QRgb Colour;
+  const char* Label;
+};
+struct TSourceModel {
+  const char* Folder;
+  std::vector<TSourcePicture> Pictures;
+};
+
+// Three models whose pictures share the name tex.png, one with a second material, and one whose
+// picture has the name saves give a numbered copy.
+const std::vector<TSourceModel>& SourceModels() {
+  static const std::vector<TSourceModel> models = {
+      {"srcA", {{"skin", "tex.png", qRgb(0, 200, 0), "green"}}},
+      {"srcB", {{"skin", "tex.png", qRgb(200, 0, 0), "red"}}},
+      {"srcC",
+       {{"skin", "tex.png", qRgb(0, 0, 200), "blue"},
+        {"coat", "other.png", qRgb(200, 200, 0), "yellow"}}},
+      {"srcD", {{"skin", "tex_2.png", qRgb(230, 120, 0), "orange"}}},
+  };
+  return models;
+}
+
+std::optional<std::string> ReadBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string PngBytes(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes.toStdString();
+}
+
+std::string Sha1(const std::string& bytes) {
+  return QCryptographicHash::hash(
+             QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
+             QCryptographicHash::Sha1)
+      .toHex()
+      .toStdString();
+}
+
+bool HasExtension(const std::string& name, std::initializer_list<const char*> extensions) {
+  std::string ext = fs::path(name).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return std::find(extensions.begin(), extensions.end(), ext) != extensions.end();
+}
+
+// Hidden files are the saves' temporary files.
+bool IsModelFile(const std::string& name) {
+  return !name.starts_with('.') && HasExtension(name, {".obj", ".vxm", ".3ds"});
+}
+bool IsPictureFile(const std::string& name) {
+  return !name.starts_with('.') && HasExtension(name, {".png", ".bmp", ".jpg", ".jpeg", ".tga"});
+}
+
+// Whether Name is a numbered backup of the model file Target ("b[001].vxm" of "b.vxm").
+bool IsBackupOf(const std::string& name, const std::string& target) {
+  const fs::path t(target);
+  const std::string stem = t.stem().string() + "[";
+  const std::string tail = "]" + t.extension().string();
+  if (name.size() <= stem.size() + tail.size() || !name.starts_with(stem) || !name.ends_with(tail))
+    return false;
+  const std::string number = name.substr(stem.size(), name.size() - stem.size() - tail.size());
+  return std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Which picture a file holds, told by its pixels.
+class TPictureLabels {
+ public:
+  void Add(const QImage& image, const std::string& label) { FByPixels[PixelKey(image)] = label; }
+  std::string Of(const fs::path& file) const {
+    const QImage image(QString::fromStdString(file.string()));
+    if (image.isNull()) return "(no picture)";
+    const auto it = FByPixels.find(PixelKey(image));
+    return it != FByPixels.end() ? it->second
+                                 : "(a picture of " + std::to_string(image.width()) + "x" +
+                                       std::to_string(image.height()) + " nobody wrote)";
+  }
+
+ private:
+  static std::string PixelKey(const QImage& image) {
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    std::string key = std::to_string(argb.width()) + "x" + std::to_string(argb.height()) + ":";
+    for (int y = 0; y < argb.height(); ++y)
+      key.append(reinterpret_cast<const char*>(argb.constScanLine(y)),
+                 static_cast<size_t>(argb.width()) * 4);
+    return key;
+  }
+  std::map<std::string, std::string> FByPixels;
+};
+
+// The picture each material of a model file shows.
+using TShown = std::map<std::string, std::string>;
+// The pictures each material of a model file may show.
+using TState = std::map<std::string, std::set<std::string>>;
+
+TState Exactly(const TShown& shown) {
+  TState state;
+  for (const auto& [material, label] : shown) state[material] = {label};
+  return state;
+}
+
+bool Fits(const TShown& shown, const TState& state) {
+  if (shown.size() != state.size()) return false;
+  for (const auto& [material, label] : shown) {
+    const auto it = state.find(material);
+    if (it == state.end() || !it->second.contains(label)) return false;
+  }
+  return true;
+}
+
+bool FitsAny(const TShown& shown, const std::vector<TState>& states) {
+  return std::any_of(states.begin(), states.end(), [&](const TState& s) { return Fits(shown, s); });
+}
+
+std::string Describe(const TShown& shown) {
+  std::string text;
+  for (const auto& [material, label] : shown)
+    text += (text.empty() ? "" : ", ") + material + " " + label;
+  return text.empty() ? "no material" : text;
+}
+
+std::string Describe(const TState& state) {
+  std::string text;
+  for (const auto& [material, labels] : state) {
+    std::string options;
+    for (const std::string& label : labels) options += (options.empty() ? "" : " or ") + label;
+    text += (text.empty() ? "" : ", ") + material + " " + options;
+  }
+  return text.empty() ? "no material" : text;
+}
+
+std::string Describe(const std::vector<TState>& states) {
+  std::set<std::string> each;
+  for (const TState& s : states) each.insert("(" + Describe(s) + ")");
+  std::string text;
+  for (const std::string& s : each) text += (text.empty() ? "" : " or ") + s;
+  return text.empty() ? "nothing" : text;
+}
+
+// What a model file may show after a save of it was killed half way: the model file is the
+// old or the new one, and a picture it names may not have taken its new bytes yet.
+std::vector<TState> Mixed(const std::vector<TState>& states) {
+  std::set<std::string> any;
+  for (const TState& s : states)
+    for (const auto& [material, labels] : s) any.insert(labels.begin(), labels.end());
+  std::vector<TState> mixed;
+  for (const TState& s : states) {
+    TState m;
+    for (const auto& [material, labels] : s) m[material] = any;
+    mixed.push_back(m);
+  }
+  return mixed;
+}
+
+// The user's edit of a file: a model file that showed the file's old picture may name that
+// file and show the user's one from now on.
+struct TUserChange {
+  std::string Was, Now;
+  // What came in the way: the file to write over had gone, or the name to take was taken.
+  std::string Skipped;
+};
+
+void AddUserPicture(TState& state, const TUserChange& change) {
+  if (change.Was.empty()) return;
+  for (auto& [material, labels] : state)
+    if (labels.contains(change.Was)) labels.insert(change.Now);
+}
+
+// ---- Running vxminfo
+
+struct TExit {
+  bool Exited = false;
+  int Code = -1;
+  int Signal = 0;
+  bool Hung = false;
+  std::string Err;
+
+  std::string Text() const {
+    if (Hung) return "did not end within " + std::to_string(kRunLimit.count() / 1000) + " s";
+    if (!Exited) return "ended by signal " + std::to_string(Signal);
+    return "exit " + std::to_string(Code);
+  }
+  bool SanitizerReport() const {
+    return Err.find(": runtime error: ") != std::string::npos ||
+           Err.find("Sanitizer") != std::string::npos;
+  }
+};
+
+class TChild {
+ public:
+  TChild() = default;
+  TChild(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+         const fs::path& errFile)
+      : FErrFile(errFile) {
+    std::vector<std::string> envText;
+    for (char** e = environ; *e; ++e) {
+      const std::string item = *e;
+      const std::string key = item.substr(0, item.find('='));
+      if (!env.contains(key) && !key.starts_with("VEXMO3D_TEST_")) envText.push_back(item);
+    }
+    for (const auto& [key, value] : env) envText.push_back(key + "=" + value);
+    std::vector<char*> argv, envp;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const std::string& e : envText) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, FErrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    if (posix_spawn(&FPid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) FPid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    FStarted = TClock::now();
+  }
+
+  bool Started() const { return FPid > 0; }
+
+  // Whether the program has ended (its exit kept for Wait).
+  bool Ended() {
+    if (FPid <= 0 || FDone) return true;
+    int status = 0;
+    if (::waitpid(FPid, &status, WNOHANG) != FPid) return false;
+    Keep(status);
+    return true;
+  }
+
+  TExit Wait() {
+    while (!Ended()) {
+      if (TClock::now() - FStarted > kRunLimit) {
+        ::kill(FPid, SIGKILL);
+        int status = 0;
+        ::waitpid(FPid, &status, 0);
+        FDone = true;
+        FExit.Hung = true;
+        break;
+      }
+      std::this_thread::sleep_for(milliseconds(1));
+    }
+    if (FPid <= 0)
+      FExit.Err = "could not be started";
+    else
+      FExit.Err = ReadBytes(FErrFile).value_or("");
+    return FExit;
+  }
+
+ private:
+  void Keep(int status) {
+    FDone = true;
+    FExit.Exited = WIFEXITED(status);
+    FExit.Code = FExit.Exited ? WEXITSTATUS(status) : -1;
+    FExit.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  }
+  pid_t FPid = -1;
+  bool FDone = false;
+  TExit FExit;
+  fs::path FErrFile;
+  TClock::time_point FStarted;
+};
+
+// ---- The steps
+
+struct TSave {
+  // Paths under the work folder.
+  std::string Source, Target;
+};
+
+enum class TAlongside { Nothing, Save, Edit };
+
+struct TEdit {
+  // A path under the work folder: a picture gets a new picture of the user's, a material file
+  // (only made where none is) a text of the user's.
+  std::string File;
+  // Written over in place, as painting programs do; otherwise a new file renamed over it.
+  bool InPlace = true;
+  // The name was free when the step was chosen.
+  bool Create = false;
+};
+
+struct TStep {
+  bool UserEdit = false;
+  TEdit Edit;
+  TSave Main;
+  // The save kills itself right after this rename (0: never).
+  int KillAfter = 0;
+  // The save is held right before this rename while the second save runs or the user edits;
+  // without a hold those start DelayMs after the save.
+  int HoldBefore = 0;
+  int DelayMs = 0;
+  TAlongside Alongside = TAlongside::Nothing;
+  TSave Second;
+};
+
+enum class TOutcome { Completed, Failed, Killed, Broken };
+
+struct TSaveRun {
+  TSave Save;
+  TExit Exit;
+  TOutcome Outcome = TOutcome::Broken;
+};
+
+class TSequence {
+ public:
+  explicit TSequence(const TSaveSequenceOptions& options)
+      : FOptions(options), FWork(options.WorkFolder), FRng(options.Seed) {}
+
+  TSaveSequenceResult Run() {
+    TSaveSequenceResult result;
+    MakeSources();
+    for (const char* folder : kOutFolders) fs::create_directories(FWork / folder);
+    fs::create_directories(FWork / "home");
+    fs::create_directories(FWork / "look");
+    for (int i = 1; i <= FOptions.Steps && FProblems.empty(); ++i) {
+      const TStep step = NextStep();
+      FLog.push_back(std::to_string(i) + ". " + StepText(step));
+      if (step.UserEdit)
+        RunEditStep(step);
+      else
+        RunSaveStep(step, i);
+      result.StepsRun = i;
+    }
+    result.Ok = FProblems.empty();
+    if (!result.Ok) result.Report = Report(result.StepsRun);
+    return result;
+  }
+
+ private:
+  fs::path At(const std::string& rel) const { return FWork / rel; }
+  uint32_t Pick(size_t n) { return static_cast<uint32_t>(FRng() % n); }
+  bool Chance(uint32_t percent) { return FRng() % 100 < percent; }
+  void Problem(const std::string& text) { FProblems.push_back(text); }
+
+  void MakeSources() {
+    for (const TSourceModel& model : SourceModels()) {
+      const fs::path folder = FWork / model.Folder;
+      fs::create_directories(folder);
+      std::string obj = "mtllib m.mtl\n", mtl, faces;
+      TShown shown;
+      for (size_t k = 0; k < model.Pictures.size(); ++k) {
+        const TSourcePicture& p = model.Pictures[k];
+        const std::string x0 = std::to_string(2 * k), x1 = std::to_string(2 * k + 1);
+        obj += "v " + x0 + " 0 0\nv " + x1 + " 0 0\nv " + x1 + " 1 0\nv " + x0 + " 1 0\n";
+        const auto corner = [&](int i) {
+          return std::to_string(4 * k + static_cast<size_t>(i)) + "/" + std::to_string(i);
+        };
+        faces += "usemtl " + std::string(p.Material) + "\nf " + corner(1) + " " + corner(2) + " " +
+                 corner(3) + " " + corner(4) + "\n";
+        mtl += "newmtl " + std::string(p.Material) + "\nKd 1 1 1\nmap_Kd " + p.File + "\n";
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(p.Colour);
+        FLabels.Add(image, p.Label);
+        WriteBytes(folder / p.File, PngBytes(image));
+        shown[p.Material] = p.Label;
+      }
+      obj += "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n" + faces;
+      WriteBytes(folder / "m.obj", obj);
+      WriteBytes(folder / "m.mtl", mtl);
+      FSources[std::string(model.Folder) + "/m.obj"] = Exactly(shown);
+    }
+    // The models' own files are the user's: no save may touch them.
+    for (const auto& entry : fs::recursive_directory_iterator(FWork))
+      if (entry.is_regular_file())
+        FUserFiles[fs::relative(entry.path(), FWork).string()] = *ReadBytes(entry.path());
+  }
+
+  // ---- Choosing steps
+
+  std::vector<std::string> FilesIn(const std::string& folder, bool (*kind)(const std::string&)) {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(FWork / folder))
+      if (entry.is_regular_file() && kind(entry.path().filename().string()))
+        files.push_back(folder + "/" + entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+
+  std::string PickSource() {
+    if (!FModels.empty() && Chance(25)) {
+      auto it = FModels.begin();
+      std::advance(it, Pick(FModels.size()));
+      return it->first;
+    }
+    return std::string(SourceModels()[Pick(SourceModels().size())].Folder) + "/m.obj";
+  }
+
+  std::string PickTarget() {
+    return std::string(kOutFolders[Pick(std::size(kOutFolders))]) + "/" +
+           kTargetNames[Pick(std::size(kTargetNames))];
+  }
+
+  // A picture of the folder to paint over, or a name a save would give to take first.
+  std::optional<TEdit> PickEdit(const std::string& folder) {
+    TEdit edit;
+    edit.InPlace = Chance(50);
+    const std::vector<std::string> pictures = FilesIn(folder, IsPictureFile);
+    if (!pictures.empty() && Chance(75)) {
+      edit.File = pictures[Pick(pictures.size())];
+      return edit;
+    }
+    std::vector<std::string> free;
+    for (const char* name : kUserPictureNames)
+      if (!fs::exists(At(folder + "/" + name))) free.push_back(folder + "/" + name);
+    // A material file only where no OBJ file of that stem names one.
+    for (const char* name : kUserMaterialFiles) {
+      const std::string stem = fs::path(name).stem().string();
+      const std::string obj = stem.substr(0, stem.find('-')) + ".obj";
+      if (!fs::exists(At(folder + "/" + name)) && !fs::exists(At(folder + "/" + obj)))
+        free.push_back(folder + "/" + name);
+    }
+    if (free.empty() && pictures.empty()) return std::nullopt;
+    edit.Create = !free.empty();
+    edit.File = free.empty() ? pictures[Pick(pictures.size())] : free[Pick(free.size())];
+    return edit;
+  }
+
+  TStep NextStep() {
+    TStep step;
+    // After a crash the user saves again.
+    if (FLastKilled && Chance(60)) {
+      step.Main = *FLastKilled;
+      FLastKilled.reset();
+      return step;
+    }
+    FLastKilled.reset();
+    if (Chance(20)) {
+      if (std::optional<TEdit> edit = PickEdit(kOutFolders[Pick(std::size(kOutFolders))])) {
+        step.UserEdit = true;
+        step.Edit = *edit;
+        return step;
+      }
+    }
+    step.Main = {PickSource(), PickTarget()};
+    const uint32_t kind = Pick(100);
+    if (kind < 20) {
+      step.KillAfter = 1 + static_cast<int>(Pick(6));
+    } else if (kind < 60) {
+      if (kind < 50)
+        step.HoldBefore = 1 + static_cast<int>(Pick(6));
+      else
+        step.DelayMs = 1 + static_cast<int>(Pick(60));
+      step.Alongside = Chance(60) ? TAlongside::Save : TAlongside::Edit;
+    }
+    if (step.Alongside == TAlongside::Save) {
+      step.Alongside = TAlongside::Nothing;
+      // The second save neither reads the first one's target nor writes its source: either
+      // would make what it reads depend on the moment.
+      for (int attempt = 0; attempt < 20; ++attempt) {
+        const TSave second{PickSource(), Chance(50) ? step.Main.Target : PickTarget()};
+        if (second.Source != step.Main.Target && second.Target != step.Main.Source) {
+          step.Second = second;
+          step.Alongside = TAlongside::Save;
+          break;
+        }
+      }
+    } else if (step.Alongside == TAlongside::Edit) {
+      std::optional<TEdit> edit = PickEdit(fs::path(step.Main.Target).parent_path().string());
+      // Written over in place at a moment the save may be reading it, the file would be seen
+      // half written; a save held at a rename reads nothing.
+      if (edit && !step.HoldBefore) edit->InPlace = false;
+      if (edit)
+        step.Edit = *edit;
+      else
+        step.Alongside = TAlongside::Nothing;
+    }
+    return step;
+  }
+
+  static std::string SaveText(const TSave& s) { return "save " + s.Source + " as " + s.Target; }
+  static std::string EditText(const TEdit& e) {
+    return "the user " +
+           std::string(e.Create    ? "makes "
+                       : e.InPlace ? "writes over "
+                                   : "replaces ") +
+           e.File;
+  }
+
+  std::string StepText(const TStep& step) const {
+    if (step.UserEdit) return EditText(step.Edit);
+    std::string text = SaveText(step.Main);
+    if (step.KillAfter) text += ", killed right after its rename " + std::to_string(step.KillAfter);
+    if (step.Alongside == TAlongside::Nothing) return text;
+    text += step.HoldBefore
+                ? ", held before its rename " + std::to_string(step.HoldBefore) + " while "
+                : ", and " + std::to_string(step.DelayMs) + " ms after its start ";
+    return text +
+           (step.Alongside == TAlongside::Save ? SaveText(step.Second) : EditText(step.Edit));
+  }
+
+  // ---- Running steps
+
+  std::map<std::string, std::string> RunEnvironment(const fs::path& home) const {
+    return {{"VEXMO3D_HOME", home.string()}, {"QT_QPA_PLATFORM", "offscreen"}};
+  }
+
+  TChild StartSave(const TSave& save, int killAfter, int holdBefore, const fs::path& holdFile,
+                   const std::string& errName) {
+    std::map<std::string, std::string> env = RunEnvironment(FWork / "home");
+    if (killAfter || holdBefore) {
+      const char* preload = std::getenv("LD_PRELOAD");
+      env["LD_PRELOAD"] = FOptions.RenameShim + (preload ? ":" + std::string(preload) : "");
+      // A sanitizer build refuses to start with another library loaded before its own.
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      env["ASAN_OPTIONS"] =
+          (asan ? std::string(asan) + ":" : std::string()) + "verify_asan_link_order=0";
+      if (killAfter) env["VEXMO3D_TEST_KILL_AT_RENAME"] = std::to_string(killAfter);
+      if (holdBefore) {
+        env["VEXMO3D_TEST_HOLD_AT_RENAME"] = std::to_string(holdBefore);
+        env["VEXMO3D_TEST_HOLD_FILE"] = holdFile.string();
+      }
+    }
+    return TChild({FOptions.VxmInfo, At(save.Source).string(), "--save", At(save.Target).string()},
+                  env, FWork / errName);
+  }
+
+  TOutcome OutcomeOf(const TSave& save, const TExit& exit, bool killed) {
+    const std::string what = SaveText(save) + ": " + exit.Text() + "\n" + exit.Err;
+    if (exit.SanitizerReport() || exit.Hung) {
+      Problem(what);
+      return TOutcome::Broken;
+    }
+    if (!exit.Exited) {
+      if (killed && exit.Signal == SIGKILL) return TOutcome::Killed;
+      Problem(what);
+      return TOutcome::Broken;
+    }
+    if (exit.Err.find("could not be loaded") != std::string::npos) {
+      Problem(SaveText(save) + " did not find a picture of its model:\n" + exit.Err);
+      return TOutcome::Broken;
+    }
+    if (exit.Code == 0) return TOutcome::Completed;
+    if (exit.Err.find("vxminfo: ") == std::string::npos) {
+      Problem(SaveText(save) + " failed without a word: " + exit.Text());
+      return TOutcome::Broken;
+    }
+    return TOutcome::Failed;
+  }
+
+  // The user's edit, made now; the file is the user's from now on.
+  TUserChange ApplyEdit(const TEdit& edit) {
+    const fs::path file = At(edit.File);
+    TUserChange change;
+    // A save of the step may have taken the name meanwhile (then the user's file is made by no
+    // program that keeps its hands off files it did not open), or removed the file.
+    if (!edit.Create && !fs::exists(file)) {
+      change.Skipped = "gone meanwhile";
+      return change;
+    }
+    std::string bytes;
+    if (IsPictureFile(fs::path(edit.File).filename().string())) {
+      if (!edit.Create) change.Was = FLabels.Of(file);
+      const uint32_t k = ++FUserPictures;
+      QImage image(5, 3, QImage::Format_RGB32);
+      image.fill(qRgb(128, 128, 128));
+      image.setPixel(0, 0, qRgb(k & 255, (k >> 8) & 255, 77));
+      change.Now = "user" + std::to_string(k);
+      FLabels.Add(image, change.Now);
+      bytes = PngBytes(image);
+    } else {
+      bytes = "# the user's notes " + std::to_string(++FUserTexts) + "\n";
+    }
+    const fs::path temp = file.parent_path() / ("." + file.filename().string() + ".user");
+    if (edit.Create) {
+      WriteBytes(temp, bytes);
+      const bool made = ::link(temp.c_str(), file.c_str()) == 0;
+      fs::remove(temp);
+      if (!made) {
+        change = {};
+        change.Skipped = "taken meanwhile";
+        return change;
+      }
+    } else if (edit.InPlace) {
+      WriteBytes(file, bytes);
+    } else {
+      WriteBytes(temp, bytes);
+      fs::rename(temp, file);
+    }
+    FUserFiles[edit.File] = bytes;
+    return change;
+  }
+
+  static std::string ChangeText(const TUserChange& c) {
+    if (!c.Skipped.empty()) return " (not made: " + c.Skipped + ")";
+    return c.Was.empty() ? "" : " (" + c.Was + " -> " + c.Now + ")";
+  }
+
+  // Every file of the folders but the hidden ones, with its bytes.
+  std::map<std::string, std::string> VisibleFiles() const {
+    std::map<std::string, std::string> files;
+    for (const char* folder : kOutFolders)
+      for (const auto& entry : fs::directory_iterator(FWork / folder)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with('.') && entry.is_regular_file())
+          files[std::string(folder) + "/" + name] = ReadBytes(entry.path()).value_or("");
+      }
+    return files;
+  }
+
+  void RunEditStep(const TStep& step) {
+    const TUserChange change = ApplyEdit(step.Edit);
+    for (auto& [file, state] : FModels) AddUserPicture(state, change);
+    FLog.back() += ChangeText(change);
+    const std::map<std::string, TState> before = FModels;
+    Verify(before, {}, {});
+  }
+
+  void RunSaveStep(const TStep& step, int index) {
+    std::map<std::string, TState> before = FModels;
+    const std::map<std::string, std::string> filesBefore = VisibleFiles();
+    std::vector<TUserChange> changes;
+    const fs::path holdFile = FWork / ("hold" + std::to_string(index));
+    TChild main = StartSave(step.Main, step.KillAfter, step.HoldBefore, holdFile, "main.err");
+    TChild second;
+    if (step.Alongside != TAlongside::Nothing) {
+      bool held = false;
+      if (step.HoldBefore) {
+        const fs::path heldFile = holdFile.string() + ".held";
+        while (!(held = fs::exists(heldFile)) && !main.Ended())
+          std::this_thread::sleep_for(milliseconds(1));
+      } else {
+        std::this_thread::sleep_for(milliseconds(step.DelayMs));
+      }
+      if (step.Alongside == TAlongside::Save) {
+        second = StartSave(step.Second, 0, 0, {}, "second.err");
+        const TClock::time_point start = TClock::now();
+        while (held && !second.Ended() && TClock::now() - start < kHeldSecondLimit)
+          std::this_thread::sleep_for(milliseconds(1));
+      } else {
+        changes.push_back(ApplyEdit(step.Edit));
+        for (auto& [file, state] : before) AddUserPicture(state, changes.back());
+        for (auto& [file, state] : FModels) AddUserPicture(state, changes.back());
+      }
+      if (held) WriteBytes(holdFile.string() + ".go", "");
+    }
+    std::vector<TSaveRun> runs;
+    runs.push_back({step.Main, main.Wait()});
+    if (second.Started()) runs.push_back({step.Second, second.Wait()});
+    std::string outcome;
+    for (size_t i = 0; i < runs.size(); ++i) {
+      TSaveRun& run = runs[i];
+      run.Outcome = OutcomeOf(run.Save, run.Exit, i == 0 && step.KillAfter > 0);
+      outcome += (i ? "; " : " -> ") + std::string(i ? "second " : "") +
+                 (run.Outcome == TOutcome::Killed ? "killed" : run.Exit.Text());
+    }
+    for (const TUserChange& c : changes) outcome += ChangeText(c);
+    FLog.back() += outcome;
+    if (runs[0].Outcome == TOutcome::Killed) FLastKilled = step.Main;
+    fs::remove(holdFile.string() + ".held");
+    fs::remove(holdFile.string() + ".go");
+    if (!FProblems.empty()) return;
+    const bool loneFailure = runs.size() == 1 && runs[0].Outcome == TOutcome::Failed &&
+                             step.Alongside == TAlongside::Nothing;
+    Verify(before, runs, changes);
+    if (loneFailure && FProblems.empty()) {
+      // A numbered backup it made first is checked with the others.
+      std::map<std::string, std::string> filesAfter = VisibleFiles();
+      std::erase_if(filesAfter, [&](const auto& file) {
+        return !filesBefore.contains(file.first) &&
+               fs::path(file.first).parent_path() == fs::path(step.Main.Target).parent_path() &&
+               IsBackupOf(fs::path(file.first).filename().string(),
+                          fs::path(step.Main.Target).filename().string());
+      });
+      if (filesAfter != filesBefore)
+        Problem(SaveText(step.Main) + " failed (" + runs[0].Exit.Err + ") but changed files");
+    }
+  }
+
+  // What a save gives its target: the pictures of the model it opened.
+  TState StateOf(const TSave& save, const std::map<std::string, TState>& before,
+                 const std::vector<TUserChange>& changes) const {
+    const auto source = FSources.find(save.Source);
+    TState state = source != FSources.end() ? source->second : before.at(save.Source);
+    for (const TUserChange& c : changes) AddUserPicture(state, c);
+    return state;
+  }
+
+  // ---- Looking at the model files
+
+  struct TLook {
+    bool Ok = false;
+    TShown Shown;
+    std::string Problem;
+  };
+
+  // A key that changes when anything a model file of the folder may name changes.
+  std::string FolderKey(const std::string& folder) const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(FWork / folder)) {
+      const std::string name = entry.path().filename().string();
+      if (!name.starts_with('.') && !IsModelFile(name))
+        files[name] = entry.is_regular_file() ? Sha1(ReadBytes(entry.path()).value_or("")) : "?";
+    }
+    std::string key;
+    for (const auto& [name, sha] : files) key += name + ":" + sha + "\n";
+    return key;
+  }
+
+  // Saves the model file again into an empty folder and tells the pictures written there.
+  TLook ReadBack(TChild& child, const fs::path& slot) const {
+    const TExit exit = child.Wait();
+    TLook look;
+    if (!exit.Exited || exit.Code != 0 || exit.SanitizerReport()) {
+      look.Problem = "does not open (" + exit.Text() + "): " + exit.Err;
+      return look;
+    }
+    if (exit.Err.find("could not be loaded") != std::string::npos) {
+      look.Problem = "names a picture that is not there: " + exit.Err;
+      return look;
+    }
+    const std::string obj = ReadBytes(slot / "c.obj").value_or("");
+    const size_t lib = obj.find("mtllib ");
+    std::string mtlName;
+    if (lib != std::string::npos) {
+      mtlName = obj.substr(lib + 7, obj.find('\n', lib) - lib - 7);
+      if (!mtlName.empty() && mtlName.back() == '\r') mtlName.pop_back();
+    }
+    const std::string mtl = mtlName.empty() ? "" : ReadBytes(slot / mtlName).value_or("");
+    std::string material;
+    size_t start = 0;
+    while (start < mtl.size()) {
+      size_t end = mtl.find('\n', start);
+      if (end == std::string::npos) end = mtl.size();
+      std::string line = mtl.substr(start, end - start);
+      start = end + 1;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.starts_with("newmtl ")) {
+        material = line.substr(7);
+        look.Shown[material] = "(no picture)";
+      } else if (line.starts_with("map_Kd ")) {
+        look.Shown[material] = FLabels.Of(slot / line.substr(7));
+      }
+    }
+    look.Ok = true;
+    return look;
+  }
+
+  std::map<std::string, TLook> LookAtModels(const std::vector<std::string>& files) {
+    std::map<std::string, TLook> looks;
+    std::map<std::string, std::string> folderKeys;
+    for (const char* folder : kOutFolders) folderKeys[folder] = FolderKey(folder);
+    std::vector<std::pair<std::string, std::string>> pending;  // file, cache key
+    for (const std::string& file : files) {
+      const std::string key = file + "\n" + Sha1(ReadBytes(At(file)).value_or("")) + "\n" +
+                              folderKeys[fs::path(file).parent_path().string()];
+      const auto cached = FLookCache.find(key);
+      if (cached != FLookCache.end())
+        looks[file] = cached->second;
+      else
+        pending.emplace_back(file, key);
+    }
+    for (size_t first = 0; first < pending.size(); first += kParallelLooks) {
+      const size_t count = std::min(kParallelLooks, pending.size() - first);
+      std::vector<TChild> children;
+      std::vector<fs::path> slotFolders;
+      for (size_t i = 0; i < count; ++i) {
+        const fs::path slot = FWork / "look" / std::to_string(i);
+        const fs::path home = FWork / "look" / ("home" + std::to_string(i));
+        fs::remove_all(slot);
+        fs::create_directories(slot);
+        fs::create_directories(home);
+        slotFolders.push_back(slot);
+        children.emplace_back(
+            std::vector<std::string>{FOptions.VxmInfo, At(pending[first + i].first).string(),
+                                     "--save", (slot / "c.obj").string()},
+            RunEnvironment(home), FWork / "look" / ("err" + std::to_string(i)));
+      }
+      for (size_t i = 0; i < count; ++i) {
+        const TLook look = ReadBack(children[i], slotFolders[i]);
+        looks[pending[first + i].first] = look;
+        if (look.Ok) FLookCache[pending[first + i].second] = look;
+      }
+    }
+    return looks;
+  }
+
+  // ---- The checks after a step
+
+  void Verify(const std::map<std::string, TState>& before, const std::vector<TSaveRun>& runs,
+              const std::vector<TUserChange>& changes) {
+    std::vector<std::string> files;
+    for (const char* folder : kOutFolders)
+      for (const std::string& f : FilesIn(folder, IsModelFile)) files.push_back(f);
+    const std::map<std::string, TLook> looks = LookAtModels(files);
+    bool allOpen = true;
+    for (const auto& [file, look] : looks)
+      if (!look.Ok) {
+        Problem(file + " " + look.Problem);
+        allOpen = false;
+      }
+    const auto shownBy = [&](const std::string& file) -> const TShown* {
+      const auto it = looks.find(file);
+      return it != looks.end() && it->second.Ok ? &it->second.Shown : nullptr;
+    };
+
+    std::set<std::string> accounted;
+    std::set<std::string> targets;
+    for (const TSaveRun& run : runs) targets.insert(run.Save.Target);
+    for (const std::string& target : targets) {
+      std::optional<TState> prior;
+      if (before.contains(target)) prior = before.at(target);
+      std::vector<TState> completed, killed;
+      size_t saves = 0;
+      for (const TSaveRun& run : runs) {
+        if (run.Save.Target != target) continue;
+        ++saves;
+        if (run.Outcome == TOutcome::Completed)
+          completed.push_back(StateOf(run.Save, before, changes));
+        if (run.Outcome == TOutcome::Killed) killed.push_back(StateOf(run.Save, before, changes));
+      }
+      std::vector<TState> finals = completed, backups;
+      bool mayBeMissing = false;
+      if (prior) backups.push_back(*prior);
+      if (saves > 1) backups.insert(backups.end(), completed.begin(), completed.end());
+      if (completed.empty()) {
+        if (prior)
+          finals.push_back(*prior);
+        else
+          mayBeMissing = true;
+      }
+      if (!killed.empty()) {
+        std::vector<TState> all = completed;
+        all.insert(all.end(), killed.begin(), killed.end());
+        if (prior)
+          all.push_back(*prior);
+        else
+          mayBeMissing = true;
+        const std::vector<TState> mixed = Mixed(all);
+        for (const std::vector<TState>& add : {killed, mixed}) {
+          finals.insert(finals.end(), add.begin(), add.end());
+          backups.insert(backups.end(), add.begin(), add.end());
+        }
+      }
+      accounted.insert(target);
+      bool priorKept = !prior;
+      if (const TShown* shown = shownBy(target)) {
+        if (!FitsAny(*shown, finals))
+          Problem(target + " shows " + Describe(*shown) + "; the saves of this step leave it " +
+                  Describe(finals));
+        priorKept = priorKept || Fits(*shown, *prior);
+      } else if (!fs::exists(At(target)) && !mayBeMissing) {
+        Problem(target + " is not there; the saves of this step leave it " + Describe(finals));
+      }
+      const std::string folder = fs::path(target).parent_path().string();
+      const std::string name = fs::path(target).filename().string();
+      for (const std::string& file : files) {
+        if (before.contains(file) || !IsBackupOf(fs::path(file).filename().string(), name) ||
+            fs::path(file).parent_path().string() != folder)
+          continue;
+        accounted.insert(file);
+        const TShown* shown = shownBy(file);
+        if (!shown) continue;
+        if (!FitsAny(*shown, backups))
+          Problem("the new backup " + file + " shows " + Describe(*shown) + "; it can only keep " +
+                  Describe(backups));
+        priorKept = priorKept || (prior && Fits(*shown, *prior));
+      }
+      if (allOpen && !priorKept && HasExtension(name, {".vxm"}))
+        Problem("the model " + target + " held before this step (" + Describe(*prior) +
+                ") is in no file: not in " + target + " nor in a new numbered backup");
+    }
+    for (const auto& [file, state] : before) {
+      if (accounted.contains(file)) continue;
+      accounted.insert(file);
+      if (!fs::exists(At(file))) {
+        Problem(file + " was removed");
+      } else if (const TShown* shown = shownBy(file)) {
+        if (!Fits(*shown, state))
+          Problem(file + " shows " + Describe(*shown) + " instead of " + Describe(state));
+      }
+    }
+    for (const std::string& file : files)
+      if (!accounted.contains(file)) Problem(file + " is a model file no save of this step wrote");
+    for (const auto& [file, bytes] : FUserFiles) {
+      const std::optional<std::string> now = ReadBytes(At(file));
+      if (!now)
+        Problem("the user's file " + file + " was removed");
+      else if (*now != bytes)
+        Problem("the user's file " + file + " was changed (" + std::to_string(bytes.size()) +
+                " bytes then, " + std::to_string(now->size()) + " now" +
+                (IsPictureFile(file) ? ", " + FLabels.Of(At(file)) : std::string()) + ")");
+    }
+    // The report of a failure tells what the step started from.
+    if (!FProblems.empty()) return;
+    FModels.clear();
+    for (const auto& [file, look] : looks)
+      if (look.Ok) FModels[file] = Exactly(look.Shown);
+  }
+
+  std::string Report(int failedStep) const {
+    std::string text = "save sequence of seed " + std::to_string(FOptions.Seed) + ": step " +
+                       std::to_string(failedStep) + " of " + std::to_string(FOptions.Steps) +
+                       " failed:\n";
+    for (const std::string& p : FProblems) text += "  - " + p + (p.ends_with('\n') ? "" : "\n");
+    text += "steps:\n";
+    for (const std::string& line : FLog) text += "  " + line + "\n";
+    text += "files after the step:\n";
+    for (const char* folder : kOutFolders) {
+      std::vector<std::string> names;
+      for (const auto& entry : fs::directory_iterator(FWork / folder))
+        names.push_back(entry.path().filename().string());
+      std::sort(names.begin(), names.end());
+      text += "  " + std::string(folder) + ":";
+      for (const std::string& n : names) text += " " + n;
+      text += "\n";
+    }
+    text += "what each model file was to show before the step:\n";
+    for (const auto& [file, state] : FModels) text += "  " + file + ": " + Describe(state) + "\n";
+    return text;
+  }
+
+  const TSaveSequenceOptions& FOptions;
+  const fs::path FWork;
+  std::mt19937 FRng;
+  TPictureLabels FLabels;
+  // The source models and the pictures each opens with.
+  std::map<std::string, TState> FSources;
+  // The model files in the folders and what each must show.
+  std::map<std::string, TState> FModels;
+  // The user's files (the source models' included) and their bytes.
+  std::map<std::string, std::string> FUserFiles;
+  std::map<std::string, TLook> FLookCache;
+  std::optional<TSave> FLastKilled;
+  uint32_t FUserPictures = 0, FUserTexts = 0;
+  std::vector<std::string> FLog, FProblems;
+};
+
+}  // namespace
+
+TSaveSequenceResult RunSaveSequence(const TSaveSequenceOptions& Options) {
+  return TSequence(Options).Run();
+}

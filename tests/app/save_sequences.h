@@ -1,0 +1,34 @@
+#pragma once
+
+// Seeded random sequences of saves, run through the vxminfo program only: small textured models
+// saved into two folders under shared target names, re-saves of saved model files, saves killed
+// at a random rename or held up there while a second save or a user's edit of a picture runs,
+// and user edits of files beside the models. After every step each model file in the folders
+// must open with exactly the pictures it was saved with (a numbered backup with those of the
+// file it kept), and every file of the user's keeps its bytes.
+//
+// The pictures a model file shows are read by saving it again into an empty folder (as an OBJ
+// file) and telling the pictures written there apart by their pixels, so nothing depends on how
+// the program keeps its record of the files it wrote.
+
+#include <cstdint>
+#include <string>
+
+struct TSaveSequenceOptions {
+  uint32_t Seed = 1;
+  int Steps = 20;
+  // An empty folder the run works in.
+  std::string WorkFolder;
+  std::string VxmInfo;
+  // The library preloaded into a save to kill or hold it at a rename (tests/app/rename_shim.c).
+  std::string RenameShim;
+};
+
+struct TSaveSequenceResult {
+  bool Ok = true;
+  int StepsRun = 0;
+  // On failure: the seed, what went wrong, the steps up to it and the folders' files.
+  std::string Report;
+};
+
+TSaveSequenceResult RunSaveSequence(const TSaveSequenceOptions& Options);

@@ -1,0 +1,89 @@
+// save_sequences [--seed N] [--steps N] [--runs N] [--minutes M] [--work DIR]: long runs of the
+// seeded save sequences the application tests run briefly (tests/app/save_sequences.h), through
+// the vxminfo program of this build. Runs the seeds N, N+1, ... (N from the clock unless given)
+// of the given number of steps each (200 unless given), until one fails, the given number of
+// runs is done (one unless --minutes is given) or the given minutes have passed. A failing run
+// prints its report and keeps its folder (under DIR, a temporary folder unless given); exit 1.
+// `save_sequences --seed N --steps M` replays a failure the tests printed.
+
+#include "save_sequences.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "../tests/test_paths.h"
+
+namespace {
+
+bool ParseNumber(const char* text, long long& value) {
+  const char* end = text + std::char_traits<char>::length(text);
+  const auto [ptr, error] = std::from_chars(text, end, value);
+  return error == std::errc() && ptr == end && value >= 0;
+}
+
+int Usage() {
+  std::fputs("usage: save_sequences [--seed N] [--steps N] [--runs N] [--minutes M] [--work DIR]\n",
+             stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  using Clock = std::chrono::steady_clock;
+  long long seed = std::chrono::system_clock::now().time_since_epoch().count() % 1000000007;
+  long long steps = 200, runs = -1, minutes = -1;
+  std::string work;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (i + 1 >= argc) return Usage();
+    const char* value = argv[++i];
+    long long* number = arg == "--seed"      ? &seed
+                        : arg == "--steps"   ? &steps
+                        : arg == "--runs"    ? &runs
+                        : arg == "--minutes" ? &minutes
+                                             : nullptr;
+    if (arg == "--work")
+      work = value;
+    else if (!number || !ParseNumber(value, *number))
+      return Usage();
+  }
+  if (runs < 0) runs = minutes < 0 ? 1 : -1;
+  std::optional<QTemporaryDir> temporary;
+  if (work.empty()) temporary.emplace();
+  const QString root = temporary ? temporary->path() : QString::fromStdString(work);
+  const Clock::time_point start = Clock::now();
+  for (long long run = 0; runs < 0 || run < runs; ++run) {
+    if (minutes >= 0 && Clock::now() - start > std::chrono::minutes(minutes)) break;
+    const uint32_t runSeed = static_cast<uint32_t>(seed + run);
+    const QString folder = QDir(root).filePath(QStringLiteral("seed%1").arg(runSeed));
+    std::filesystem::remove_all(folder.toStdString());
+    std::filesystem::create_directories(folder.toStdString());
+    TSaveSequenceOptions options;
+    options.Seed = runSeed;
+    options.Steps = static_cast<int>(steps);
+    options.WorkFolder = folder.toStdString();
+    options.VxmInfo = VxmInfoTool();
+    options.RenameShim = RenameShimLibrary();
+    const TSaveSequenceResult result = RunSaveSequence(options);
+    if (!result.Ok) {
+      if (temporary) temporary->setAutoRemove(false);
+      std::fprintf(stdout, "%s\nthe run's files: %s\n", result.Report.c_str(),
+                   folder.toStdString().c_str());
+      return 1;
+    }
+    std::filesystem::remove_all(folder.toStdString());
+    std::fprintf(stdout, "seed %u: %d steps kept every model's pictures and the user's files\n",
+                 runSeed, result.StepsRun);
+    std::fflush(stdout);
+  }
+  return 0;
+}
