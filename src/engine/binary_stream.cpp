@@ -521,6 +521,60 @@ void TSafeSaveFile::Commit(const std::function<void(const std::string& temp)>& b
   FCommitted = true;
 }
 
+namespace {
+
+// The same file, with the bytes it had: a write changes the size or the modification time.
+bool SameFileBytes(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
+bool TSafeSaveFile::CommitOver(int held, const struct stat& checked) {
+  Finish();
+  struct stat now {};
+  if (::fstat(held, &now) != 0 || !SameFileBytes(now, checked) ||
+      now.st_ctim.tv_sec != checked.st_ctim.tv_sec ||
+      now.st_ctim.tv_nsec != checked.st_ctim.tv_nsec)
+    return false;
+  RefuseSpecialTarget(FTarget, FFileName);
+  if (::renameat2(AT_FDCWD, FTemp.c_str(), AT_FDCWD, FTarget.c_str(), RENAME_EXCHANGE) != 0) {
+    const int error = errno;
+    // The name went meanwhile: nothing there is replaced.
+    if (error == ENOENT) return false;
+    if (error != EINVAL && error != ENOSYS && error != ENOTSUP) Fail("Cannot replace file", error);
+    // A file system that cannot exchange: the name is looked at once more right before.
+    if (::lstat(FTarget.c_str(), &now) != 0 || !SameFileBytes(now, checked)) return false;
+    if (::rename(FTemp.c_str(), FTarget.c_str()) != 0) Fail("Cannot replace file", errno);
+    Placed();
+    return true;
+  }
+  // The temporary name holds what was at the target's name now.
+  struct stat out {};
+  if (::lstat(FTemp.c_str(), &out) == 0 && SameFileBytes(out, checked) &&
+      ::fstat(held, &now) == 0 && SameFileBytes(now, checked)) {
+    ::unlink(FTemp.c_str());
+    Placed();
+    return true;
+  }
+  // Another file took the name, or the held one was written to since: it goes back. Should that
+  // fail, or bring back a file that is not this one, what the temporary name holds is another's
+  // and is never removed here.
+  if (::renameat2(AT_FDCWD, FTemp.c_str(), AT_FDCWD, FTarget.c_str(), RENAME_EXCHANGE) != 0) {
+    const int error = errno;
+    FTemp.clear();
+    Fail("Cannot replace file", error);
+  }
+  struct stat ours {};
+  if (::lstat(FTemp.c_str(), &out) != 0 || ::fstat(FFd, &ours) != 0 || out.st_dev != ours.st_dev ||
+      out.st_ino != ours.st_ino) {
+    FTemp.clear();
+    Fail("Cannot replace file", EBUSY);
+  }
+  return false;
+}
+
 bool TSafeSaveFile::CommitNew(const std::string& fileName) {
   Finish();
   // The file stays open, and so held, until it has its name: a save of that name meanwhile

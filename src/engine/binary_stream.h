@@ -275,6 +275,8 @@ enum class TSaveLink {
 // symbolic link keeps pointing at the file that receives the bytes, unless link says to replace
 // it. Nothing is renamed over a device, a pipe, a socket or a folder: the save refuses, naming
 // the file ("Cannot replace file "x". It is a pipe, not a file.").
+struct stat;
+
 class TSafeSaveFile {
  public:
   explicit TSafeSaveFile(const std::string& fileName, const std::string& permissionsOf = {},
@@ -293,6 +295,13 @@ class TSafeSaveFile {
   // called with the complete temporary file's name just before the rename (to note what is about
   // to take the target's place); what it throws leaves the target as it was.
   void Commit(const std::function<void(const std::string& temp)>& beforeRename = {});
+  // Flushes the file and puts it in place of the target only while the target is the file the
+  // caller opened as held and looked at (checked: its fstat then): the two are exchanged in one
+  // step, and what came out is kept only when it is that file, not written to since; otherwise it
+  // goes back to its name. False when the target is no longer that file (another took its name,
+  // or it was written to): the target is as it was, and this file stays, for another name. A file
+  // system that cannot exchange gets a rename after one more look at the name.
+  bool CommitOver(int held, const struct stat& checked);
   // Flushes the file and gives it the name fileName (in the target's folder) only when no file
   // has that name: a file that took the name meanwhile (another save, another program) is never
   // replaced. False when the name is taken; the temporary file then stays, for another name.

@@ -403,6 +403,65 @@ TEST_F(SafeSave, ReplacedFileKeepsPermissionsAndLinks) {
   EXPECT_EQ(Content(Path("target.bin")), "two");
 }
 
+// A file put in place of the one a save looked at: it takes the name only while the name holds
+// that very file, unchanged. Another file put at the name, or the file written to in place, after
+// the save looked keeps its bytes, and the new file stays whole for another name.
+TEST_F(SafeSave, AFileReplacesOnlyTheFileThatWasLookedAt) {
+  struct TCase {
+    const char* What;
+    std::function<void(const std::string&)> Meanwhile;
+    bool Replaced;
+    const char* Left;  // what the name holds afterwards
+  };
+  const TCase Cases[] = {
+      {"nothing", [](const std::string&) {}, true, "new"},
+      {"another file renamed over it",
+       [&](const std::string& File) {
+         std::FILE* Other = std::fopen((File + ".other").c_str(), "wb");
+         std::fputs("the user's", Other);
+         std::fclose(Other);
+         std::rename((File + ".other").c_str(), File.c_str());
+       },
+       false, "the user's"},
+      {"written in place",
+       [](const std::string& File) {
+         std::FILE* Same = std::fopen(File.c_str(), "r+b");
+         std::fputs("THE", Same);
+         std::fclose(Same);
+       },
+       false, "THE"},
+      {"removed", [](const std::string& File) { std::remove(File.c_str()); }, false, ""},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    const std::string File = Path("tex.png");
+    TBinaryWriter Old;
+    Old.WriteChars("old");
+    Old.SaveToFile(File);
+    const int Held = ::open(File.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(Held, 0);
+    struct stat Looked {};
+    ASSERT_EQ(::fstat(Held, &Looked), 0);
+    TSafeSaveFile New(File, {}, TSaveLink::Replace);
+    New.Write("new", 3);
+    Case.Meanwhile(File);
+    EXPECT_EQ(New.CommitOver(Held, Looked), Case.Replaced);
+    ::close(Held);
+    if (*Case.Left) {
+      EXPECT_EQ(Content(File), Case.Left);
+    } else {
+      EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(File)));
+    }
+    if (!Case.Replaced) {
+      ASSERT_TRUE(New.CommitNew(Path("tex_2.png")));
+      EXPECT_EQ(Content(Path("tex_2.png")), "new");
+      QFile::remove(QString::fromStdString(Path("tex_2.png")));
+    }
+    QFile::remove(QString::fromStdString(File));
+    EXPECT_EQ(Files(), QStringList());
+  }
+}
+
 TEST_F(SafeSave, ReadFileBytesHonoursTheLimit) {
   TBinaryWriter w;
   w.WriteBuffer(std::vector<uint8_t>(100, 7).data(), 100);
