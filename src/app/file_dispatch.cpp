@@ -678,8 +678,8 @@ bool TFileDispatch::ChooseObjMaterialFile(const std::string& ObjFile) {
         "Material file names of OBJ files must have no blanks.\r\nIt was converted:\r\n" +
         ShortNameReportLine(FileNameWithoutFolder(Chosen), FileNameWithoutFolder(Mtl));
   // The export replaces the OBJ file, and with it the material file that OBJ file names (or
-  // whose side file it names: an export of it ended half way), or one the exports of this OBJ
-  // file wrote; any other file of the name is another model's.
+  // whose side file it names, when an export of it ended half way with the side file in place),
+  // or one the exports of this OBJ file wrote; any other file of the name is another model's.
   const std::vector<std::string> Named = ObjNamedMaterialFiles(ObjFile);
   const auto Free = [&](const std::string& File) {
     // A link that leads nowhere is the user's too.
@@ -693,7 +693,8 @@ bool TFileDispatch::ChooseObjMaterialFile(const std::string& ObjFile) {
       const std::string OldStem = OldPath.stem().string();
       if (OldPath.parent_path() == Path.parent_path() && OldPath.extension() == Path.extension() &&
           OldStem.starts_with(SideStem) &&
-          OldStem.find_first_not_of("0123456789", SideStem.size()) == std::string::npos)
+          OldStem.find_first_not_of("0123456789", SideStem.size()) == std::string::npos &&
+          WrittenFiles->LeftBy(Old, ObjFile))
         return true;
     }
     return WrittenFiles->Owned(File, ObjFile);

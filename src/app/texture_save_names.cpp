@@ -303,9 +303,12 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
           File = Candidate(n);
           How = Use(File);
         }
-        const std::string Full = (NewFolder / File).string();
+        std::string Full = (NewFolder / File).string();
         if (!Bytes || How == TUse::Same) return std::make_pair(File, Full);
-        if (How == TUse::Replace) {
+        // A file the model file as it is may name takes its new bytes once the model file is
+        // replaced; a file of the model's own that it does not name takes them now, so that a
+        // save ended between the two leaves no model file showing a picture it never had.
+        if (How == TUse::Replace && Request.Save->NamedByModel(Full)) {
           Out.Replacing.push_back({Material, Name, File, Full, *Bytes, PermissionsOf, Candidate});
           return std::make_pair(File, Full);
         }
@@ -314,6 +317,13 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
           auto Picture = std::make_unique<TSafeSaveFile>(Full, PermissionsOf, TSaveLink::Replace);
           Picture->Write(Bytes->data(), static_cast<int64_t>(Bytes->size()));
           Picture->Finish();
+          if (How == TUse::Replace) {
+            if (Request.Save->Replace({{Full, Picture.get(), {}}}).front())
+              return std::make_pair(File, Full);
+            // No longer the model's own (changed meanwhile): a free name instead.
+            File = SaveNamesFreeName(NewFolder, Candidate, Taken);
+            Full = (NewFolder / File).string();
+          }
           // Takes its name with other new pictures.
           Taken.push_back(File);
           Placing.push_back({Material, Name, File, Full, Candidate, std::move(Picture)});

@@ -50,42 +50,53 @@ QByteArray Sha256OfText(const std::string& Text) {
                                   QCryptographicHash::Sha256);
 }
 
+// The SHA-256 of the open file's bytes; empty when it cannot be read.
+std::string Sha256OfFd(int Fd) {
+  QCryptographicHash Hash(QCryptographicHash::Sha256);
+  std::vector<char> Block(size_t{1} << 16);
+  for (off_t At = 0;;) {
+    const ssize_t N = ::pread(Fd, Block.data(), Block.size(), At);
+    if (N < 0 && errno == EINTR) continue;
+    if (N < 0) return {};
+    if (N == 0) break;
+    Hash.addData(QByteArrayView(Block.data(), N));
+    At += N;
+  }
+  const QByteArray Sum = Hash.result();
+  return std::string(Sum.constData(), static_cast<size_t>(Sum.size()));
+}
+
 std::string Sha256Of(const std::string& File) {
   // Not through a link, and never waiting on a pipe put at the name meanwhile.
   const int Fd = ::open(File.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (Fd < 0) return {};
   struct stat St {};
-  if (::fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode)) {
-    ::close(Fd);
-    return {};
-  }
-  QCryptographicHash Hash(QCryptographicHash::Sha256);
-  std::vector<char> Block(size_t{1} << 16);
-  bool Ok = true;
-  for (;;) {
-    const ssize_t N = ::read(Fd, Block.data(), Block.size());
-    if (N < 0 && errno == EINTR) continue;
-    if (N < 0) Ok = false;
-    if (N <= 0) break;
-    Hash.addData(QByteArrayView(Block.data(), N));
-  }
+  const bool Regular = ::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode);
+  std::string Sum = Regular ? Sha256OfFd(Fd) : std::string();
   ::close(Fd);
-  if (!Ok) return {};
-  const QByteArray Sum = Hash.result();
-  return std::string(Sum.constData(), static_cast<size_t>(Sum.size()));
+  return Sum;
+}
+
+// Whether the open file (St: its fstat) holds one of the states.
+bool HoldsStateOf(int Fd, const struct stat& St, const std::vector<TFileStamp>& States) {
+  std::string Sum;
+  for (const TFileStamp& S : States) {
+    if (S.Size != static_cast<int64_t>(St.st_size) || S.ModifiedNs != ModifiedNsOf(St)) continue;
+    if (Sum.empty()) Sum = Sha256OfFd(Fd);
+    if (!Sum.empty() && Sum == S.Sha256) return true;
+  }
+  return false;
 }
 
 // Whether the file holds one of the states (size and time first, then the bytes).
 bool HoldsState(const std::string& File, const std::vector<TFileStamp>& States) {
+  const int Fd =
+      File.empty() ? -1 : ::open(File.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (Fd < 0) return false;
   struct stat St {};
-  if (!StatFile(File, St)) return false;
-  std::string Sum;
-  for (const TFileStamp& S : States) {
-    if (S.Size != static_cast<int64_t>(St.st_size) || S.ModifiedNs != ModifiedNsOf(St)) continue;
-    if (Sum.empty()) Sum = Sha256Of(File);
-    if (!Sum.empty() && Sum == S.Sha256) return true;
-  }
-  return false;
+  const bool Holds = ::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode) && HoldsStateOf(Fd, St, States);
+  ::close(Fd);
+  return Holds;
 }
 
 // Whether the file may still be one of the states, by its size and time alone.
@@ -252,7 +263,9 @@ std::vector<TWrittenFiles::TEntry> ReadWrittenFilesRecord(std::span<const uint8_
   for (int32_t k = 0; k < Count; ++k) {
     TWrittenFiles::TEntry E;
     E.File = R.ReadString();
-    E.Left = R.ReadByte() != 0;
+    const uint8_t State = R.ReadByte();
+    E.Unnamed = State == 2;
+    E.Left = State != 0 && !E.Unnamed;
     const int32_t Models = R.ReadInt32();
     R.CheckCount(Models, 4);
     for (int32_t i = 0; i < Models; ++i) E.Models.push_back(R.ReadString());
@@ -280,7 +293,7 @@ std::vector<uint8_t> WrittenFilesRecordBytes(const std::vector<TWrittenFiles::TE
   W.WriteInt32(static_cast<int32_t>(Entries.size()));
   for (const TWrittenFiles::TEntry& E : Entries) {
     W.WriteString(E.File);
-    W.WriteByte(E.Left ? 1 : 0);
+    W.WriteByte(E.Left ? 1 : E.Unnamed ? 2 : 0);
     W.WriteInt32(static_cast<int32_t>(E.Models.size()));
     for (const std::string& M : E.Models) W.WriteString(M);
     W.WriteInt32(static_cast<int32_t>(E.States.size()));
@@ -406,7 +419,9 @@ TWrittenFiles::TEntry* TWrittenFiles::Find(const std::string& Key) const {
 TWrittenFiles::TEntry& TWrittenFiles::Note(const std::string& Key) const {
   if (TEntry* E = Find(Key)) return *E;
   TShard& S = ShardOf(FolderOfKey(Key));
-  S.Entries.push_back({Key, {}, {}, false, {kModelUnknown, 0}});
+  TEntry New;
+  New.File = Key;
+  S.Entries.push_back(std::move(New));
   S.Index[Key] = S.Entries.size() - 1;
   return S.Entries.back();
 }
@@ -514,6 +529,7 @@ void TWrittenFiles::Writing(const std::vector<TWriting>& Files, const std::strin
         E.ModelWas = ModelNow;
       }
       AddOnce(E.Models, ModelKey);
+      if (E.Models.size() > 1) E.Unnamed = false;
       // Only bytes a save wrote: never what the file holds now.
       if (N.Next.Size >= 0 && std::find(E.States.begin(), E.States.end(), N.Next) == E.States.end())
         E.States.push_back(N.Next);
@@ -562,11 +578,17 @@ void TWrittenFiles::Saved(const std::string& Model, const std::vector<std::strin
       }
       E->States = {Now};
       E->Left = false;
+      E->Unnamed = false;
       E->ModelWas = {kModelUnknown, 0};
       AddOnce(E->Models, Key);
     }
     for (TEntry& E : ShardOf(FolderOfKey(Key)).Entries) {
-      if (!E.Left || E.Models != std::vector<std::string>{Key} || Contains(Keys, E.File)) continue;
+      if (E.Models != std::vector<std::string>{Key} || Contains(Keys, E.File)) continue;
+      // The model file names it no more.
+      if (!E.Left) {
+        E.Unnamed = true;
+        continue;
+      }
       // Left behind by an earlier save of this model that was ended half way (no save of it
       // runs but this one, which holds the model file).
       if (RemovableLeftover(E.File, Key) && HoldsState(E.File, E.States)) {
@@ -601,18 +623,36 @@ std::vector<bool> TWrittenFiles::ReplaceOwned(const std::vector<TPut>& Files,
     Keys.push_back(WrittenFileKey(P.File));
     Next.push_back(FileStampOf(P.Temp->TempName()));
   }
+  // Each file as it is looked at, held open: it is replaced only while it is that file.
+  struct THeld {
+    int Fd = -1;
+    struct stat St {};
+    ~THeld() {
+      if (Fd >= 0) ::close(Fd);
+    }
+  };
+  std::vector<THeld> Held(Files.size());
   std::exception_ptr Failed;
   Update(
       Keys,
       [&] {
         for (size_t i = 0; i < Files.size(); ++i) {
+          THeld& H = Held[i];
+          H.Fd = ::open(Keys[i].c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+          if (H.Fd >= 0 && (::fstat(H.Fd, &H.St) != 0 || !S_ISREG(H.St.st_mode))) {
+            ::close(H.Fd);
+            H.Fd = -1;
+          }
           TEntry* E = Find(Keys[i]);
           // Decided now: the file holds bytes a save of this model wrote and no other saved
-          // model file names it, or it is still what the save was told to replace.
-          const bool Own = E != nullptr && E->Models == Only && HoldsState(Keys[i], E->States);
+          // model file names it, or it is still what the save was told to replace (a link
+          // included, which is replaced itself).
+          const bool Own =
+              H.Fd >= 0 && E != nullptr && E->Models == Only && HoldsStateOf(H.Fd, H.St, E->States);
           if (!Own && (Files[i].Was.empty() || NameIdOf(Keys[i]) != Files[i].Was)) continue;
           TEntry& Noted = Note(Keys[i]);
           AddOnce(Noted.Models, ModelKey);
+          Noted.Unnamed = false;
           if (Next[i].Size >= 0 &&
               std::find(Noted.States.begin(), Noted.States.end(), Next[i]) == Noted.States.end())
             Noted.States.push_back(Next[i]);
@@ -620,11 +660,16 @@ std::vector<bool> TWrittenFiles::ReplaceOwned(const std::vector<TPut>& Files,
         }
       },
       [&] {
-        // Noted; now the files take their places, still under the lock.
+        // Noted; now the files take their places, still under the lock, each only while its
+        // name holds the file looked at.
         for (size_t i = 0; i < Files.size(); ++i) {
           if (!Done[i]) continue;
           try {
-            Files[i].Temp->Commit();
+            if (Held[i].Fd >= 0) {
+              Done[i] = Files[i].Temp->CommitOver(Held[i].Fd, Held[i].St);
+            } else {
+              Files[i].Temp->Commit();
+            }
           } catch (...) {
             Done[i] = false;
             if (!Failed) Failed = std::current_exception();
@@ -652,6 +697,25 @@ void TWrittenFiles::RemoveOwn(const std::vector<std::string>& Files, const std::
       std::erase(E->Models, ModelKey);
     }
   });
+}
+
+bool TWrittenFiles::UnnamedBy(const std::string& File, const std::string& Model) const {
+  const std::string Key = WrittenFileKey(File);
+  const int RecordFd = OpenRecord(false);
+  Load(FolderOfKey(Key), RecordFd);
+  if (RecordFd >= 0) ::close(RecordFd);
+  const TEntry* E = Find(Key);
+  return E != nullptr && E->Unnamed &&
+         E->Models == std::vector<std::string>{WrittenModelKey(Model)};
+}
+
+bool TWrittenFiles::LeftBy(const std::string& File, const std::string& Model) const {
+  const std::string Key = WrittenFileKey(File);
+  const int RecordFd = OpenRecord(false);
+  Load(FolderOfKey(Key), RecordFd);
+  if (RecordFd >= 0) ::close(RecordFd);
+  const TEntry* E = Find(Key);
+  return E != nullptr && E->Left && Contains(E->Models, WrittenModelKey(Model));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -714,6 +778,10 @@ TModelSave::~TModelSave() {
 
 bool TModelSave::MayReplace(const std::string& File) const {
   return FRecord != nullptr && FRecord->Owned(File, FModel);
+}
+
+bool TModelSave::NamedByModel(const std::string& File) const {
+  return FRecord == nullptr || !FRecord->UnnamedBy(File, FModel);
 }
 
 std::vector<bool> TModelSave::PlaceNew(const std::vector<TWrittenFiles::TPut>& Files) {

@@ -131,6 +131,11 @@ class TWrittenFiles {
   // Under the record's lock, for each file that a save of Model wrote and that still holds what
   // it wrote and no other model names: removed. Every one is no longer written for Model.
   void RemoveOwn(const std::vector<std::string>& Files, const std::string& Model);
+  // Whether File is a file of Model's saves that Model's file, as its last complete save left it,
+  // does not name (false when the record does not know).
+  bool UnnamedBy(const std::string& File, const std::string& Model) const;
+  // Whether File is a file a save of Model put in place and did not complete (it ended half way).
+  bool LeftBy(const std::string& File, const std::string& Model) const;
 
   struct TEntry {
     std::string File;
@@ -143,6 +148,9 @@ class TWrittenFiles {
     bool Left = false;
     // For a file left behind: the model file as it was when the save noted the file.
     TModelStamp ModelWas{kModelUnknown, 0};
+    // A file of one model's saves that the model file, as its last complete save left it, does
+    // not name.
+    bool Unnamed = false;
   };
 
  private:
@@ -200,6 +208,10 @@ class TModelSave {
   // Whether the save may give File other bytes, as far as can be told now: a file it will try
   // to replace (Replace decides when it does).
   bool MayReplace(const std::string& File) const;
+  // Whether the model file as it is may name File, a file the save may replace: such a file
+  // takes its new bytes only once the model file is replaced; any other file of the model's own
+  // may take them at once.
+  bool NamedByModel(const std::string& File) const;
   // Complete temporary files take their names, each only while no file has that name: noted as
   // this save's together first, so that a save ended from here on leaves a record that knows
   // them. False for one whose name another file took meanwhile (its temporary file stays, for
@@ -232,10 +244,11 @@ class TModelSave {
 // name. Throws EFileError.
 std::string KeepNumberedBackup(const std::string& Model, TWrittenFiles* Record);
 
-// The layout of a record's file: "VXMWrittenFiles2", the entry count, and per entry the file, the
-// left-behind byte, the model files (counted strings), the states (size, time, SHA-256) and the
-// model file's size and time when the file was left. "VXMWrittenFiles1" files (without the last)
-// are read as well. Reading throws EReadError for bytes that are no such record.
+// The layout of a record's file: "VXMWrittenFiles2", the entry count, and per entry the file, a
+// byte (1: left behind, 2: not named by its model file, 0: else), the model files (counted
+// strings), the states (size, time, SHA-256) and the model file's size and time when the file was
+// left. "VXMWrittenFiles1" files (without the last) are read as well. Reading throws EReadError for
+// bytes that are no such record.
 std::vector<TWrittenFiles::TEntry> ReadWrittenFilesRecord(std::span<const uint8_t> Bytes);
 std::vector<uint8_t> WrittenFilesRecordBytes(const std::vector<TWrittenFiles::TEntry>& Entries);
 // The file of the record's folder Record that keeps the entries of the files in File's folder.

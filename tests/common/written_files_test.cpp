@@ -349,4 +349,32 @@ TEST_F(WrittenFiles, ARecordOfTheOlderLayoutIsRead) {
   EXPECT_TRUE(TWrittenFiles(At("home/writtenfiles")).Owned(At("box_wood.png"), At("box.vxm")));
 }
 
+// A file of the model's own that its model file, as last saved, does not name may take new bytes
+// before the model file is replaced; one it names only after. The record keeps which is which
+// across runs; a file another model names too is never one of the first.
+TEST_F(WrittenFiles, TheRecordTellsWhichFilesTheModelFileNamesNow) {
+  TWrittenFiles Record(At("home/writtenfiles"));
+  Save(Record, "box_a.png", "a", "box.vxm");
+  Save(Record, "box_b.png", "b", "box.vxm");
+  Record.Saved(At("box.vxm"), {At("box_a.png"), At("box_b.png")});
+  EXPECT_FALSE(Record.UnnamedBy(At("box_b.png"), At("box.vxm")));
+  Record.Saved(At("box.vxm"), {At("box_a.png")});
+  EXPECT_FALSE(Record.UnnamedBy(At("box_a.png"), At("box.vxm")));
+  EXPECT_TRUE(Record.UnnamedBy(At("box_b.png"), At("box.vxm")));
+  Record.Saved(At("box.vxm"), {At("box_b.png")});
+  const TWrittenFiles Next(At("home/writtenfiles"));
+  EXPECT_TRUE(Next.UnnamedBy(At("box_a.png"), At("box.vxm")));
+  EXPECT_FALSE(Next.UnnamedBy(At("box_b.png"), At("box.vxm")));
+  {
+    TModelSave Saving(&Record, At("box.vxm"));
+    EXPECT_FALSE(Saving.NamedByModel(At("box_a.png")));
+    EXPECT_TRUE(Saving.NamedByModel(At("box_b.png")));
+    EXPECT_TRUE(Saving.NamedByModel(At("elsewhere.png")));
+  }
+  // Named by another saved model file: not the model's alone any more.
+  Record.Saved(At("crate.vxm"), {At("box_a.png")});
+  EXPECT_FALSE(Record.UnnamedBy(At("box_a.png"), At("box.vxm")));
+  EXPECT_FALSE(Record.Owned(At("box_a.png"), At("box.vxm")));
+}
+
 }  // namespace

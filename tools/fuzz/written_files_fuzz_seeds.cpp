@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
         {Painted, Again},
         true,
         {4096, 1797435000000000000}},
-       {"/home/u/ogre_skin.png", {"/home/u/ogre.obj", "/home/u/ogre.3ds"}, {}, false}}};
+       {"/home/u/ogre_skin.png", {"/home/u/ogre.obj", "/home/u/ogre.3ds"}, {}, false},
+       {"/home/u/box_old.png", {"/home/u/box.vxm"}, {Again}, false, {kModelUnknown, 0}, true}}};
   TSeedFiles Seeds;
   for (const auto& Record : Records) Seeds.Save(argv[1], WrittenFilesRecordBytes(Record), ".dat");
   return 0;
