@@ -473,6 +473,9 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
       NamedFile(File, Copy, Copy);
     }
     PlacePictures(Out, Placing, NewFolder);
+    // From here on the model file may come to name them, also when this save ends before it is
+    // complete.
+    if (Out.Save) Out.Save->Naming(Out.Named);
   } catch (...) {
     RemoveWrittenPictures(Out);
     throw;

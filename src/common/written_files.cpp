@@ -537,6 +537,27 @@ void TWrittenFiles::Writing(const std::vector<TWriting>& Files, const std::strin
   });
 }
 
+void TWrittenFiles::Naming(const std::vector<std::string>& Files, const std::string& Model) {
+  const std::string ModelKey = WrittenModelKey(Model);
+  std::vector<std::string> Keys;
+  for (const std::string& File : Files)
+    if (!File.empty()) AddOnce(Keys, WrittenFileKey(File));
+  if (Keys.empty()) return;
+  Update(Keys, [&] {
+    for (const std::string& K : Keys) {
+      TEntry* E = Find(K);
+      if (E == nullptr || Contains(E->Models, ModelKey)) continue;
+      // A file no longer as written is the user's: the entry goes.
+      if (!HoldsState(K, E->States)) {
+        E->Models.clear();
+        continue;
+      }
+      E->Models.push_back(ModelKey);
+      E->Unnamed = false;
+    }
+  });
+}
+
 void TWrittenFiles::Copied(const std::string& Model, const std::string& Backup) {
   const std::string Key = WrittenModelKey(Model);
   const std::string Copy = WrittenModelKey(Backup);
@@ -814,6 +835,10 @@ void TModelSave::RemoveOwn(const std::vector<std::string>& Files) {
     std::error_code Error;
     std::filesystem::remove(File, Error);
   }
+}
+
+void TModelSave::Naming(const std::vector<std::string>& Files) {
+  if (FRecord) FRecord->Naming(Files, FModel);
 }
 
 std::string KeepNumberedBackup(const std::string& Model, TWrittenFiles* Record) {

@@ -98,6 +98,10 @@ class TWrittenFiles {
   void Writing(const std::string& File, const std::string& Temp, const std::string& Model) {
     Writing({{File, Temp}}, Model);
   }
+  // A save of Model is about to write the model file, which names Files: those of them the
+  // record holds, still as written, are named by Model from now on, so that no other model's save
+  // replaces them should this save end before it is complete.
+  void Naming(const std::vector<std::string>& Files, const std::string& Model);
   // Before a copy of Model is kept under the name Backup (a numbered backup): every file Model's
   // saves wrote or named beside it is named by that copy too, and no later save of Model changes
   // it. A file a save of Model left behind when the model file was not yet replaced is not named
@@ -222,6 +226,8 @@ class TModelSave {
   std::vector<bool> Replace(const std::vector<TWrittenFiles::TPut>& Files);
   // Removes files this save put in place, each while it holds what the save wrote.
   void RemoveOwn(const std::vector<std::string>& Files);
+  // The model file is about to be written naming Files (full paths).
+  void Naming(const std::vector<std::string>& Files);
   // Keeps the model file as it is now as a numbered backup ("model[001].vxm"), which names the
   // files the model names, under a name no file had; returns that name. Throws EFileError.
   std::string KeepBackup();

@@ -20,6 +20,7 @@
 #include <functional>
 #include <future>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -483,6 +484,40 @@ TEST_F(SavesReplaceOnlyTheirOwn, APictureASavedModelNamesAsItIsIsNotReplacedForA
     EXPECT_EQ(Reopened(At(Folder + "b." + Second), "skin"), A);
     EXPECT_EQ(Reopened(At(Folder + "a." + First), "skin"), B);
   }
+}
+
+// As above, but the save of b ends right after it wrote its model file, before it is complete:
+// the picture b names is still no other model's to replace.
+TEST_F(SavesReplaceOnlyTheirOwn, APictureAnEndedSaveNamedAsItIsIsNotReplacedForAnother) {
+  ASSERT_TRUE(QImage(Gradient(8, 8).mirrored(true, false))
+                  .save(QString::fromStdString(At("srcB/tex.png"))));
+  ASSERT_NO_FATAL_FAILURE(UsersModel("srcA", "m", "skin", "tex.png"));
+  ASSERT_NO_FATAL_FAILURE(UsersModel("srcB", "m", "skin", "tex.png"));
+  const std::string Tex = Bytes(At("srcA/tex.png"));
+  const auto Dispatch = [&](TDocument& Doc, TFakeHost& Host, const std::string& Source) {
+    auto Files = std::make_unique<TFileDispatch>(Doc, Host);
+    Files->WrittenFiles->SetRecordFolder(At("home/writtenfiles"));
+    EXPECT_TRUE(Files->OpenFile1(At(Source), false, "", false)) << Files->LastError;
+    return Files;
+  };
+  {
+    TDocument Doc;
+    TFakeHost Host;
+    const auto A = Dispatch(Doc, Host, "srcA/m.obj");
+    ASSERT_TRUE(A->SaveToFile(At("out/a.obj"))) << A->LastError;
+    // The save of b as far as its texture names: the model file comes next.
+    TModelSave Ended(A->WrittenFiles, At("out/b.vxm"));
+    TTextureSaveRequest Request = A->TextureSaveRequest(At("out/b.vxm"), false);
+    Request.Save = &Ended;
+    const TTextureSaveNames Names = TextureNamesForSave(Request);
+    ASSERT_EQ(Names.Names.GetFileName("skin"), "tex.png");
+  }
+  TDocument Doc;
+  TFakeHost Host;
+  const auto B = Dispatch(Doc, Host, "srcB/m.obj");
+  ASSERT_TRUE(B->SaveToFile(At("out/a.obj"))) << B->LastError;
+  EXPECT_EQ(Bytes(At("out/tex.png")), Tex);
+  EXPECT_EQ(Reopened(At("out/a.obj"), "skin"), Reopened(At("srcB/m.obj"), "skin"));
 }
 
 // A save of the user's model into a folder ended right after its copy of the picture took its
