@@ -644,12 +644,15 @@ bool TFileDispatch::WriteExchange(const std::string& FileName, const std::string
   } else if (Ext == ".md3") {
     return WriteMD3(FileName);
   } else if (Ext == ".obj") {
-    std::string Named;
+    TObjSaveContext Context;
+    Context.Save = Saving_;
+    Context.Chosen = true;
+    Context.MtlWas = ObjMtlWas_;
     if (!ExportModelObjMtl(
             FileName, ObjMtlFile_, Meshes, &Materials,
-            [this](const std::string& Name) { return MaterialFileName(Name); }, {}, Saving_,
-            &Named))
+            [this](const std::string& Name) { return MaterialFileName(Name); }, {}, &Context))
       throw std::runtime_error(NotSaved);
+    const std::string& Named = Context.MtlNamed;
     // A material file changed while the export ran keeps its bytes: the materials went to the
     // side file, which the OBJ file names.
     if (!Named.empty() && Named != ObjMaterialFileName(ObjMtlFile_)) {
@@ -658,6 +661,7 @@ bool TFileDispatch::WriteExchange(const std::string& FileName, const std::string
                         "' already exists. The materials were saved to '" +
                         FileNameWithoutFolder(Named) + "'.";
       ObjMtlFile_ = Named;
+      ObjMtlWas_.clear();
     }
     if (!ObjMtlMessage_.empty()) FHost.ShowMessage(ObjMtlMessage_);
     ObjMtlMessage_.clear();
@@ -680,10 +684,11 @@ bool TFileDispatch::ChooseObjMaterialFile(const std::string& ObjFile) {
   // The export replaces the OBJ file, and with it the material file that OBJ file names (or
   // whose side file it names, when an export of it ended half way with the side file in place),
   // or one the exports of this OBJ file wrote; any other file of the name is another model's.
+  // Such a file, or one the user allows to be replaced, is replaced only while it is what it was
+  // when the choice was made (ObjMtlWas_); a file of the exports' own only while it holds what
+  // they wrote.
   const std::vector<std::string> Named = ObjNamedMaterialFiles(ObjFile);
-  const auto Free = [&](const std::string& File) {
-    // A link that leads nowhere is the user's too.
-    if (!NameTakenOnDisk(File)) return true;
+  const auto NamedByObj = [&](const std::string& File) {
     std::error_code Error;
     const std::filesystem::path Path(File);
     const std::string SideStem = Path.stem().string() + kSideFileMark;
@@ -697,20 +702,31 @@ bool TFileDispatch::ChooseObjMaterialFile(const std::string& ObjFile) {
           WrittenFiles->LeftBy(Old, ObjFile))
         return true;
     }
-    return WrittenFiles->Owned(File, ObjFile);
+    return false;
   };
-  if (!Free(Mtl) && !FHost.ConfirmReplaceFile(Mtl)) {
-    const std::filesystem::path Path(Mtl);
-    std::string Other;
-    for (int32_t n = 2; Other.empty() || !Free(Other); ++n)
-      Other = (Path.parent_path() /
-               (Path.stem().string() + "_" + std::to_string(n) + Path.extension().string()))
-                  .string();
-    if (!ObjMtlMessage_.empty()) ObjMtlMessage_ += "\r\n";
-    ObjMtlMessage_ += "File '" + FileNameWithoutFolder(Mtl) +
-                      "' already exists. The materials were saved to '" +
-                      FileNameWithoutFolder(Other) + "'.";
-    Mtl = Other;
+  // A link that leads nowhere is the user's too.
+  const auto Free = [&](const std::string& File) {
+    return !NameTakenOnDisk(File) || NamedByObj(File) || WrittenFiles->Owned(File, ObjFile);
+  };
+  ObjMtlWas_.clear();
+  if (NameTakenOnDisk(Mtl) && NamedByObj(Mtl)) {
+    ObjMtlWas_ = NameIdOf(Mtl);
+  } else if (!Free(Mtl)) {
+    if (FHost.ConfirmReplaceFile(Mtl)) {
+      ObjMtlWas_ = NameIdOf(Mtl);
+    } else {
+      const std::filesystem::path Path(Mtl);
+      std::string Other;
+      for (int32_t n = 2; Other.empty() || !Free(Other); ++n)
+        Other = (Path.parent_path() /
+                 (Path.stem().string() + "_" + std::to_string(n) + Path.extension().string()))
+                    .string();
+      if (!ObjMtlMessage_.empty()) ObjMtlMessage_ += "\r\n";
+      ObjMtlMessage_ += "File '" + FileNameWithoutFolder(Mtl) +
+                        "' already exists. The materials were saved to '" +
+                        FileNameWithoutFolder(Other) + "'.";
+      Mtl = Other;
+    }
   }
   ObjMtlFile_ = Mtl;
   return true;

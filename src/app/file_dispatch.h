@@ -223,6 +223,9 @@ class TFileDispatch {
   // While a save writes: the material file of an OBJ file, and what was said about its name.
   std::string ObjMtlFile_;
   std::string ObjMtlMessage_;
+  // What was at the material file's name when the save chose to replace it (NameIdOf); empty
+  // when only a file of the OBJ file's exports is to be replaced.
+  TNameId ObjMtlWas_;
   // While a native save writes: the numbered backup it keeps of the file it replaces.
   std::string BackupFile_;
   // While a save writes: the save of the model file, which decides what it may replace.

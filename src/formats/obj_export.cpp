@@ -246,7 +246,7 @@ std::string ObjMtlText(const TGLBaseMesh& Mesh,
 bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName,
                   const TGLBaseMesh& Mesh, const TObjTextureFileNameEvent& GetTextureFileName,
                   const TNormalsMhsA* SmoothBits, const TObjSaveStepHook& BeforeReplace,
-                  TModelSave* Save, std::string* MtlNamed) {
+                  TObjSaveContext* Context) {
   // The OBJ file names the material file, and the OBJ file there before (or another one) may
   // name the old material file of that name. The two files cannot be renamed at once, and the
   // reader takes a material from the first block of its name, so no one material file serves
@@ -261,7 +261,10 @@ bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName
   // OBJ file wrote it; otherwise the OBJ file keeps naming the side file.
   const std::string mtlFile = ObjMaterialFileName(MtlFileName);
   const std::string mtl = ObjMtlText(Mesh, GetTextureFileName);
+  TModelSave* const Save = Context ? Context->Save : nullptr;
   const TNameId was = NameIdOf(mtlFile);
+  // What the export may replace at the material file's name besides a file of the OBJ file's own.
+  const TNameId allowed = Context && Context->Chosen ? Context->MtlWas : was;
   bool same = false;
   if (!was.empty()) {
     try {
@@ -365,8 +368,8 @@ bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName
     step();
     bool replaced = false;
     if (Save) {
-      replaced = Save->Replace({{mtlFile, &newMtl, was}}).front();
-    } else if (NameIdOf(mtlFile) == was) {
+      replaced = Save->Replace({{mtlFile, &newMtl, allowed}}).front();
+    } else if (!allowed.empty() && NameIdOf(mtlFile) == allowed) {
       newMtl.Commit();
       replaced = true;
     }
@@ -384,20 +387,19 @@ bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName
       named = side;
     }
   }
-  if (MtlNamed) *MtlNamed = named;
+  if (Context) Context->MtlNamed = named;
   return true;
 }
 
 bool ExportModelObjMtl(const std::string& ObjFileName, const std::string& MtlFileName,
                        const TMeshAs& Model, TGLMaterialLibrary* Library,
                        const TObjTextureFileNameEvent& GetTextureFileName,
-                       const TObjSaveStepHook& BeforeReplace, TModelSave* Save,
-                       std::string* MtlNamed) {
+                       const TObjSaveStepHook& BeforeReplace, TObjSaveContext* Context) {
   TGLFreeForm copy;
   copy.MaterialLibrary = Library;
   ModelToBaseMesh(Model, copy, false);
   TNormalsMhsA bits;
   GetModelSmoothBits(Model, bits);
   return ExportObjMtl(ObjFileName, MtlFileName, copy, GetTextureFileName, &bits, BeforeReplace,
-                      Save, MtlNamed);
+                      Context);
 }

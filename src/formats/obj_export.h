@@ -4,6 +4,7 @@
 // "usemtl" lines after the group lines, and the MTL file one block per material used (colours,
 // shininess as a fraction of 128, and the texture file when one is recorded).
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -23,6 +24,20 @@ using TObjTextureFileNameEvent = std::function<std::string(const std::string& Ma
 // the files as a save killed at that point leaves them.
 using TObjSaveStepHook = std::function<void()>;
 
+// What an export that is part of a save of the OBJ file is told, and tells.
+struct TObjSaveContext {
+  // The save of the OBJ file, which decides what may be replaced and notes what the export
+  // writes; null: the export alone.
+  TModelSave* Save = nullptr;
+  // Whether the save chose to replace the material file as it was then (MtlWas: what was at its
+  // name, NameIdOf; empty when only a file the OBJ file's exports wrote is to be replaced).
+  // Without a choice, the material file as it is when the export begins is replaced.
+  bool Chosen = false;
+  std::vector<int64_t> MtlWas;
+  // The material file the OBJ file names, once written.
+  std::string MtlNamed;
+};
+
 // Writes the materials of Mesh's face groups into the material file (MtlFileName as
 // ObjMaterialFileName gives it) and Mesh as OBJ text naming that file into ObjFileName, each
 // through a temporary file; the files replace their targets only when all were completely
@@ -30,19 +45,17 @@ using TObjSaveStepHook = std::function<void()>;
 // the new one with its own at every point between (a save ended there may leave the new
 // material file beside the old one under its name with "-new", which the OBJ file then names).
 // SmoothBits (per mesh object, face group and triangle; may be null) puts the faces under "s"
-// lines. The material file is one the caller chose to replace: it is replaced only while it is
-// still what it was when the export began, or as an export of the OBJ file wrote it (Save, the
-// save of the OBJ file, decides that and notes what the export writes); otherwise it keeps its
-// bytes and the OBJ file names the side file, a file of a free name. MtlNamed, when given,
-// receives the material file the OBJ file names. Returns true; a file that cannot be written
+// lines. The material file is replaced only while it is still what it was when the caller chose
+// to replace it (Context), or as an export of the OBJ file wrote it (the save of the OBJ file
+// decides that at the rename); otherwise it keeps its bytes and the OBJ file names the side file,
+// a file of a free name. Returns true; a file that cannot be written
 // throws EFileError naming the file and the system's reason (a pipe or a device at the material
 // file's name too), and the writer's errors (EInvalidVectorFile for a number that is not finite)
 // pass to the caller as well.
 bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName,
                   const TGLBaseMesh& Mesh, const TObjTextureFileNameEvent& GetTextureFileName,
                   const TNormalsMhsA* SmoothBits = nullptr,
-                  const TObjSaveStepHook& BeforeReplace = {}, TModelSave* Save = nullptr,
-                  std::string* MtlNamed = nullptr);
+                  const TObjSaveStepHook& BeforeReplace = {}, TObjSaveContext* Context = nullptr);
 
 // The name each material of Mesh's face groups that its library holds is written under, by
 // material name. The OBJ reader takes a material name up to its first blank, so blanks and
@@ -68,5 +81,5 @@ std::string ObjMtlText(const TGLBaseMesh& Mesh, const TObjTextureFileNameEvent& 
 bool ExportModelObjMtl(const std::string& ObjFileName, const std::string& MtlFileName,
                        const TMeshAs& Model, TGLMaterialLibrary* Library,
                        const TObjTextureFileNameEvent& GetTextureFileName,
-                       const TObjSaveStepHook& BeforeReplace = {}, TModelSave* Save = nullptr,
-                       std::string* MtlNamed = nullptr);
+                       const TObjSaveStepHook& BeforeReplace = {},
+                       TObjSaveContext* Context = nullptr);

@@ -268,7 +268,8 @@ TEST_F(SavesReplaceOnlyTheirOwn, AnObjExportEndedBetweenItsRenamesLeavesNothingF
       int Renames = 0;
       std::optional<TModelSave> Ended;
       Ended.emplace(Dispatch.WrittenFiles, At(Folder + "/model.obj"));
-      TModelSave& EndedSave = *Ended;
+      TObjSaveContext EndedSave;
+      EndedSave.Save = &*Ended;
       EXPECT_THROW(
           ExportModelObjMtl(
               At(Folder + "/model.obj"), At(Folder + "/model.mtl"), Doc.MeshA1,
@@ -689,6 +690,33 @@ TEST_F(SavesReplaceOnlyTheirOwn, ASaveOfManyPicturesHoldsFewFilesOpen) {
       EXPECT_EQ(Reopened(At("many_" + Ext + "/m." + Ext), "m" + std::to_string(k)),
                 Picture(Doc, "m" + std::to_string(k)));
   }
+}
+
+// The export chose to replace its own material file, and the user wrote the file before the
+// export came to it: the user's bytes stay, and the OBJ file names the materials in the side file.
+TEST_F(SavesReplaceOnlyTheirOwn, AMaterialFileTheUserWroteAfterTheChoiceKeepsItsBytes) {
+  TDocument Doc;
+  TFakeHost Host;
+  TFileDispatch Dispatch(Doc, Host);
+  Dispatch.WrittenFiles->SetRecordFolder(At("home/writtenfiles"));
+  QuadWithoutPictureFile(Doc, "paint");
+  ASSERT_TRUE(Dispatch.SaveToFile(At("late/m.obj"))) << Dispatch.LastError;
+  ASSERT_TRUE(Dispatch.WrittenFiles->Owned(At("late/m.mtl"), At("late/m.obj")));
+  Doc.GLMaterialLibrary.LibMaterialByName("paint")->FrontProperties.Diffuse[0] = 0.5f;
+  // Chosen as the export's own; then the user's editor saves it.
+  const std::string Users = "newmtl paint\nKd 0 1 0\n# the user's\n";
+  std::ofstream(At("late/m.mtl"), std::ios::binary) << Users;
+  TModelSave Save(Dispatch.WrittenFiles, At("late/m.obj"));
+  TObjSaveContext Context;
+  Context.Save = &Save;
+  Context.Chosen = true;
+  ASSERT_TRUE(ExportModelObjMtl(
+      At("late/m.obj"), At("late/m.mtl"), Doc.MeshA1, &Doc.GLMaterialLibrary,
+      [&](const std::string& Name) { return Dispatch.TextureNames->GetFileName(Name); }, {},
+      &Context));
+  EXPECT_EQ(Bytes(At("late/m.mtl")), Users);
+  EXPECT_EQ(Context.MtlNamed, At("late/m-new.mtl"));
+  EXPECT_NE(Bytes(At("late/m.obj")).find("mtllib m-new.mtl"), std::string::npos);
 }
 
 }  // namespace

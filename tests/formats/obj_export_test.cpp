@@ -331,7 +331,7 @@ TEST_F(ObjExportTest, AMaterialFileChangedWhileTheExportRunsKeepsItsBytes) {
   Library.LibMaterialByName("a")->FrontProperties.Diffuse[0] = 0.125f;
   const std::string Users = "newmtl a\nKd 0 1 0\n# the user's\n";
   int renames = 0;
-  std::string named;
+  TObjSaveContext context;
   ASSERT_TRUE(ExportModelObjMtl(
       Obj, Mtl, Model, &Library, {},
       [&] {
@@ -343,9 +343,9 @@ TEST_F(ObjExportTest, AMaterialFileChangedWhileTheExportRunsKeepsItsBytes) {
           std::fclose(f);
         }
       },
-      nullptr, &named));
+      &context));
   EXPECT_EQ(ReadText(Mtl), Users);
-  EXPECT_EQ(named, Dir.path().toStdString() + "/out-new.mlb");
+  EXPECT_EQ(context.MtlNamed, Dir.path().toStdString() + "/out-new.mlb");
   EXPECT_NE(ReadText(Obj).find("mtllib out-new.mlb"), std::string::npos);
   RegisterVectorFileFormats();
   THolder h;
