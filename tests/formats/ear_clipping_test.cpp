@@ -9,6 +9,7 @@
 #include <cmath>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/mesh_objects.h"
@@ -495,10 +496,34 @@ TEST(EarClipping, PolygonsThatCannotBeSplitAreFannedWithAWarningOrRefused) {
   }
 }
 
+// A dart of 4 across turning inward at its corner 3, (2, notchY), on a plane tilted against the
+// model's axes, its corners in turn above and below the plane by the share of its size given
+// (which leaves its area vector as the flat dart's).
+std::vector<TAffineVector> BentDart(double notchY, double share) {
+  const double flat[4][2] = {{0, 0}, {4, 0}, {3, 2}, {2, notchY}};
+  const TVec tilted = {0.3, -0.5, 0.8};
+  const double length = std::sqrt(Dot(tilted, tilted));
+  const TVec n = {tilted[0] / length, tilted[1] / length, tilted[2] / length};
+  TVec u = Cross({1, 0, 0}, n);
+  const double uLength = std::sqrt(Dot(u, u));
+  for (double& c : u) c /= uLength;
+  const TVec v = Cross(n, u);
+  std::vector<TAffineVector> points;
+  for (size_t k = 0; k < 4; ++k) {
+    const double h = (k % 2 == 0 ? 4 : -4) * share;
+    TAffineVector p;
+    for (size_t i = 0; i < 3; ++i)
+      p[i] = static_cast<float>(flat[k][0] * u[i] + flat[k][1] * v[i] + h * n[i]);
+    points.push_back(p);
+  }
+  return points;
+}
+
 // A quad is split along the diagonal that lies inside it, wherever its inward corner is, by
 // every reader: two triangles that turn its way and cover its area once, on a plane of the
-// model's axes or off them, bent out of its plane, in either sense, and the same for a polygon
-// whose repeated corners leave four. A quad that crosses itself keeps its fan from the first
+// model's axes or off them, bent out of its plane (also where a sharp corner turns the other way
+// seen along an axis), in either sense, and the same for a polygon whose repeated corners leave
+// four. A quad that crosses itself keeps its fan from the first
 // corner, counted in the warning the readers give for larger polygons that cannot be split.
 TEST(EarClipping, QuadsAreSplitAlongTheirInsideDiagonalByEveryReader) {
   struct TCase {
@@ -509,12 +534,15 @@ TEST(EarClipping, QuadsAreSplitAlongTheirInsideDiagonalByEveryReader) {
   };
   // A dart turning inward at its corner 3.
   const std::vector<TAffineVector> dart = {{0, 0, 0}, {2, 1, 0}, {0, 2, 0}, {0.5f, 1, 0}};
-  const std::vector<TCase> cases = {
+  // The inward corner first, second, third and fourth.
+  const std::vector<int32_t> listings[] = {{3, 0, 1, 2}, {2, 3, 0, 1}, {1, 2, 3, 0}, {0, 1, 2, 3}};
+  const char* const places[] = {"first", "second", "third", "fourth"};
+  std::vector<TCase> cases = {
       {"convex", {{0, 0, 0}, {2, 0, 0}, {3, 2, 0}, {0, 1, 0}}, {0, 1, 2, 3}, 3.5},
-      {"inward at the first corner", dart, {3, 0, 1, 2}, 1.5},
-      {"inward at the second corner", dart, {2, 3, 0, 1}, 1.5},
-      {"inward at the third corner", dart, {1, 2, 3, 0}, 1.5},
-      {"inward at the fourth corner", dart, {0, 1, 2, 3}, 1.5},
+      {"inward at the first corner", dart, listings[0], 1.5},
+      {"inward at the second corner", dart, listings[1], 1.5},
+      {"inward at the third corner", dart, listings[2], 1.5},
+      {"inward at the fourth corner", dart, listings[3], 1.5},
       // The area vector (1, 0, 3) / 2.
       {"inward at the second corner, bent out of its plane",
        {{0, 2, 0}, {0.5f, 1, 0.5f}, {0, 0, 0}, {2, 1, 0}},
@@ -526,6 +554,21 @@ TEST(EarClipping, QuadsAreSplitAlongTheirInsideDiagonalByEveryReader) {
        1.5},
       {"crossing itself", {{0, 0, 0}, {2, 1, 0}, {2, 0, 0}, {0, 3, 0}}, {0, 1, 2, 3}, 0},
   };
+  // Darts bent out of their plane, whose inward corner or a sharp corner beside it turns the
+  // other way in the projection on a plane of the axes: a needle at corner 0, where the edges
+  // from the inward corner and to corner 1 nearly fold onto each other, or an inward corner that
+  // is nearly straight.
+  const std::pair<double, const char*> bends[] = {{0.001, "0.1 %"}, {0.01, "1 %"}, {0.05, "5 %"}};
+  for (const auto& [share, percent] : bends)
+    for (const bool needle : {true, false}) {
+      const double notchY = needle ? share / 2 : 4.0 / 3 - share / 2;
+      for (size_t place = 0; place < 4; ++place)
+        cases.push_back({std::string(needle ? "needle beside the inward corner"
+                                            : "nearly straight inward corner") +
+                             ", " + percent + " of its size off its plane, inward at the " +
+                             places[place] + " corner",
+                         BentDart(notchY, share), listings[place], (4 + 3 * notchY) / 2});
+    }
   for (const TCase& c : cases)
     for (const bool clockwise : {false, true})
       for (const bool upright : {false, true}) {
