@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <numeric>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -616,6 +618,75 @@ TEST(EarClipping, QuadsAreSplitAlongTheirInsideDiagonalByEveryReader) {
           EXPECT_NEAR(covered, c.Area, 1e-6) << "the triangles overlap or leave the quad";
         }
       }
+}
+
+// Quads of random shapes (convex, or pushed in at a corner, down to needle-sharp corners) turned
+// to random directions and bent off their plane by up to 5 % of their size: wherever a diagonal
+// gives two triangles that face along the quad's normal, the split is along such a diagonal.
+TEST(EarClipping, BentQuadsAtAnyRotationSplitAlongTheirNormal) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> any(-1, 1), share(0, 0.05);
+  const double pi = std::acos(-1.0);
+  const auto unit = [](TVec v) {
+    const double length = std::sqrt(Dot(v, v));
+    for (double& c : v) c /= length;
+    return v;
+  };
+  TEarClipper clipper;
+  int split = 0;
+  for (int i = 0; i < 20000; ++i) {
+    // Corners round the origin at rising angles, at radii whose ratio reaches 1 : 1000.
+    double angle[4];
+    for (double& a : angle) a = pi * (any(random) + 1);
+    std::sort(std::begin(angle), std::end(angle));
+    const TVec n = unit({any(random), any(random), any(random)});
+    const TVec u = unit(Cross(n, {any(random), any(random), any(random)}));
+    const TVec v = Cross(n, u);
+    double flat[4][2], size = 0;
+    for (size_t k = 0; k < 4; ++k) {
+      const double r = std::pow(10.0, -3 * (any(random) + 1) / 2);
+      flat[k][0] = r * std::cos(angle[k]);
+      flat[k][1] = r * std::sin(angle[k]);
+      for (size_t j = 0; j < k; ++j)
+        size = std::max(size, std::hypot(flat[k][0] - flat[j][0], flat[k][1] - flat[j][1]));
+    }
+    const double bend = share(random) * size;
+    std::vector<TAffineVector> points;
+    for (size_t k = 0; k < 4; ++k) {
+      const double h = k % 2 == 0 ? bend : -bend;
+      TAffineVector p;
+      for (size_t c = 0; c < 3; ++c)
+        p[c] = static_cast<float>(flat[k][0] * u[c] + flat[k][1] * v[c] + h * n[c]);
+      points.push_back(p);
+    }
+    const auto at = [&](int32_t k) {
+      const TAffineVector& p = points[static_cast<size_t>(k)];
+      return TVec{p[0], p[1], p[2]};
+    };
+    TVec normal{0, 0, 0};
+    for (int32_t k = 0; k < 4; ++k) {
+      const TVec e = Cross(at(k), at((k + 1) % 4));
+      for (size_t c = 0; c < 3; ++c) normal[c] += e[c];
+    }
+    const double length = std::sqrt(Dot(normal, normal));
+    // Twice a triangle's area along the quad's normal.
+    const auto along = [&](int32_t a, int32_t b, int32_t c) {
+      return Dot(Cross(Sub(at(b), at(a)), Sub(at(c), at(a))), normal) / length;
+    };
+    const double margin = 1e-6 * length;
+    const bool either = std::min(along(0, 1, 2), along(0, 2, 3)) > margin ||
+                        std::min(along(1, 2, 3), along(1, 3, 0)) > margin;
+    if (!either) continue;
+    ++split;
+    SCOPED_TRACE("quad " + std::to_string(i));
+    TIntegerList corners;
+    EXPECT_TRUE(clipper.SplitPolygon(points, std::vector<int32_t>{0, 1, 2, 3}, corners, true));
+    ASSERT_EQ(corners.Count(), 6);
+    for (int32_t t = 0; t < 6; t += 3)
+      EXPECT_GE(along(corners[t], corners[t + 1], corners[t + 2]), -margin)
+          << "triangle " << t / 3 << " turns against the quad";
+  }
+  EXPECT_GT(split, 15000);
 }
 
 // The readers append the triangles of a whole face group to one list. Splitting one polygon must
