@@ -20,6 +20,21 @@ inline bool SamePlace(std::span<const TAffineVector> positions, std::span<const 
   return va == vb || positions[static_cast<size_t>(va)] == positions[static_cast<size_t>(vb)];
 }
 
+// The area vector of the triangle (a, b, c): twice its area along its normal. A polygon's area
+// vector is the sum of those of the triangles of its fan from its first corner, whatever its
+// shape (the sum over its edges); for corners a little off one plane the normal they share best.
+inline std::array<double, 3> TriangleArea(const std::array<double, 3>& a,
+                                          const std::array<double, 3>& b,
+                                          const std::array<double, 3>& c) {
+  const double u0 = b[0] - a[0], u1 = b[1] - a[1], u2 = b[2] - a[2];
+  const double v0 = c[0] - a[0], v1 = c[1] - a[1], v2 = c[2] - a[2];
+  return {u1 * v2 - u2 * v1, u2 * v0 - u0 * v2, u0 * v1 - u1 * v0};
+}
+
+inline double Dot(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
 // The axis along which the area vector normal (twice a polygon's area along its normal) is
 // longest: the polygon shows least foreshortened in the plane of the two others. -1 when normal
 // has no direction or is not a finite number.
@@ -43,14 +58,11 @@ bool TEarClipper::Project(std::span<const TAffineVector> positions,
     const TAffineVector& v = positions[static_cast<size_t>(polygon[static_cast<size_t>(k)])];
     FSpace[static_cast<size_t>(k)] = {v[0], v[1], v[2]};
   }
-  // The polygon's area vector (twice its area along its normal) from its edges.
+  // The polygon's area vector, from the triangles of its fan.
   std::array<double, 3> normal{0, 0, 0};
-  for (int32_t k = 0; k < n; ++k) {
-    const auto& a = FSpace[static_cast<size_t>(k)];
-    const auto& b = FSpace[static_cast<size_t>(k + 1 == n ? 0 : k + 1)];
-    normal[0] += (a[1] - b[1]) * (a[2] + b[2]);
-    normal[1] += (a[2] - b[2]) * (a[0] + b[0]);
-    normal[2] += (a[0] - b[0]) * (a[1] + b[1]);
+  for (size_t k = 2; k < static_cast<size_t>(n); ++k) {
+    const std::array<double, 3> area = TriangleArea(FSpace[0], FSpace[k - 1], FSpace[k]);
+    for (size_t i = 0; i < 3; ++i) normal[i] += area[i];
   }
   const int axis = PlaneAxis(normal);
   if (axis < 0) return false;
@@ -66,30 +78,20 @@ bool TEarClipper::Project(std::span<const TAffineVector> positions,
 
 int32_t TEarClipper::QuadDiagonalCorner(std::span<const TAffineVector> positions,
                                         const int32_t (&quad)[4]) {
-  const TAffineVector& p0 = positions[static_cast<size_t>(quad[0])];
-  const TAffineVector& p1 = positions[static_cast<size_t>(quad[1])];
-  const TAffineVector& p2 = positions[static_cast<size_t>(quad[2])];
-  const TAffineVector& p3 = positions[static_cast<size_t>(quad[3])];
-  // The area vector that Project sums from the edges is, for four corners, the cross product of
-  // the diagonals.
-  const double a[3] = {double(p2[0]) - p0[0], double(p2[1]) - p0[1], double(p2[2]) - p0[2]};
-  const double b[3] = {double(p3[0]) - p1[0], double(p3[1]) - p1[1], double(p3[2]) - p1[2]};
-  const std::array<double, 3> normal = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
-                                        a[0] * b[1] - a[1] * b[0]};
-  const int axis = PlaneAxis(normal);
-  if (axis < 0) return -1;
-  // The corners in Project's plane.
-  static constexpr size_t kU[3] = {1, 2, 0}, kW[3] = {2, 0, 1};
-  const size_t u = kU[axis], w = kW[axis];
-  const double mirror = normal[static_cast<size_t>(axis)] < 0 ? -1 : 1;
-  const TPoint2 q0{p0[u], mirror * p0[w]}, q1{p1[u], mirror * p1[w]}, q2{p2[u], mirror * p2[w]},
-      q3{p3[u], mirror * p3[w]};
-  // The two triangles of the fan from a corner turn as the two corners next to it: the fan from
-  // corner 0 lies inside unless corner 1 or 3 turns inward, the fan from corner 1 unless corner
-  // 0 or 2 does. A quad that does not cross itself turns inward at one corner at most; one that
-  // crosses itself does so at two corners side by side, and neither fan covers it.
-  if (Turn(q0, q1, q2) >= 0 && Turn(q2, q3, q0) >= 0) return 0;
-  if (Turn(q1, q2, q3) >= 0 && Turn(q3, q0, q1) >= 0) return 1;
+  const auto at = [&](size_t k) -> std::array<double, 3> {
+    const TAffineVector& v = positions[static_cast<size_t>(quad[k])];
+    return {v[0], v[1], v[2]};
+  };
+  const std::array<double, 3> p0 = at(0), p1 = at(1), p2 = at(2), p3 = at(3);
+  // The quad's area vector as Project sums it: from the two triangles of the fan from corner 0.
+  const std::array<double, 3> a012 = TriangleArea(p0, p1, p2), a023 = TriangleArea(p0, p2, p3);
+  const std::array<double, 3> normal = {a012[0] + a023[0], a012[1] + a023[1], a012[2] + a023[2]};
+  if (PlaneAxis(normal) < 0) return -1;
+  // Along the quad's own normal rather than in a plane of the axes, where a triangle of a quad a
+  // little off its plane can turn the other way at a sharp corner.
+  if (Dot(a012, normal) >= 0 && Dot(a023, normal) >= 0) return 0;
+  if (Dot(TriangleArea(p1, p2, p3), normal) >= 0 && Dot(TriangleArea(p1, p3, p0), normal) >= 0)
+    return 1;
   return -1;
 }
 

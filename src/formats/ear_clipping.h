@@ -14,6 +14,13 @@
 // corners is split by plain scans, which cost less there. The last triangle is checked to turn
 // the polygon's way too: then the triangles cover the polygon once, and a polygon they cannot
 // cover so (one crossing itself) is refused rather than split wrongly.
+//
+// A quad is split along the diagonal whose two triangles both face along the quad's own normal
+// (its area vector, taken as for larger polygons), the one from its first corner when both do: a
+// convex quad keeps the fan from its first corner, a concave one is split along the diagonal
+// inside it, and so is one whose corners lie a little off one plane, which a projection on a
+// plane of the axes can show turning the other way at a sharp corner. A quad where neither
+// diagonal does (one crossing itself, without area or bent too far) cannot be split.
 
 #include <array>
 #include <cstdint>
@@ -54,16 +61,14 @@ class TEarClipper {
   // three per triangle, each turning the polygon's way. A polygon of three corners is its
   // triangle as it stands. In a bigger one repeated corners are dropped first
   // (KeepDistinctCorners); what is left gives nothing below three corners, its triangle at
-  // three, at four the two triangles of the diagonal that lies inside it (the fan from its first
-  // corner when it is convex or turns inward at its first or third corner, else the fan from
-  // its second), and is split by ear clipping above. A polygon that comes back to a place it
-  // visited before (touching itself there) is split into two loops at that place when both turn
-  // the polygon's way: each loop is split on its own and one without area (a spike out and back)
-  // gives nothing, so such a polygon gives fewer than n - 2 triangles. False when the corners
-  // left cannot be split so (they cross themselves, have no area or are more than
-  // kMaxTessellatedCorners): then, when FanWhenNoEar, the corners left are fanned from the first
-  // (a quad gives two triangles), else nothing is appended. positions must hold every index of
-  // polygon.
+  // three, the two triangles of the quad rule above at four, and is split by ear clipping above.
+  // A polygon that comes back to a place it visited before (touching itself there) is split into
+  // two loops at that place when both turn the polygon's way: each loop is split on its own and
+  // one without area (a spike out and back) gives nothing, so such a polygon gives fewer than
+  // n - 2 triangles. False when the corners left cannot be split so (they cross themselves, have
+  // no area or are more than kMaxTessellatedCorners): then, when FanWhenNoEar, the corners left
+  // are fanned from the first (a quad gives two triangles), else nothing is appended. positions
+  // must hold every index of polygon.
   bool SplitPolygon(std::span<const TAffineVector> positions, std::span<const int32_t> polygon,
                     TIntegerList& Corners, bool FanWhenNoEar);
 
@@ -78,9 +83,8 @@ class TEarClipper {
 
   // FPoint and FSpace of the polygon, in its plane.
   bool Project(std::span<const TAffineVector> positions, std::span<const int32_t> polygon);
-  // The corner of the quad (points into positions, four distinct places) from which its inside
-  // diagonal runs, 0 or 1, in the plane Project takes (0 for a convex quad); -1 for one that
-  // crosses itself or has no area.
+  // The corner of the quad (points into positions, four distinct places) from which its
+  // diagonal runs by the quad rule above, 0 or 1; -1 for a quad that rule cannot split.
   static int32_t QuadDiagonalCorner(std::span<const TAffineVector> positions,
                                     const int32_t (&quad)[4]);
   // Split for the polygon that Project left in FPoint and FSpace.

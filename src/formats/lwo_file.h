@@ -5,12 +5,10 @@
 // reflection image; image maps of the surface's texture blocks are not applied) and one mesh
 // object per layer, with its points, their "TXUV" texture coordinates, a normal per polygon
 // corner and one face group per surface its polygons use. Polygons of two points give a
-// degenerate triangle; in those of more than three, repeated corners are left out, four corners
-// left are split along the diagonal inside them and more by ear clipping, one that touches
-// itself at a corner into its loops there (a polygon that cannot be split so, crossing itself or
-// without area, as a fan from its first corner, counted in a warning). No skeleton, no animation. A
-// file whose polygons are all of other types (SUBD patches) reads nothing and says so in the side
-// data.
+// degenerate triangle; those of more than three are split into triangles as
+// formats/ear_clipping.h tells, quads by its quad rule (a polygon that cannot be split, as a fan
+// from its first corner, counted in a warning). No skeleton, no animation. A file whose
+// polygons are all of other types (SUBD patches) reads nothing and says so in the side data.
 //
 // Texture files named by the object (a clip's "STIL" image) are looked up by their plain name
 // in the object's folder and the library's texture folders.

@@ -1,10 +1,9 @@
 #pragma once
 
 // Wavefront OBJ text files with the MTL material files they name: the reader fills one mesh
-// object of the holder (quads split along the diagonal inside them, larger polygons by ear
-// clipping, one that crosses itself as a fan with a warning; one indexed face group per OBJ
-// group and material), the writer writes
-// every mesh object of the holder.
+// object of the holder (polygons split into triangles as formats/ear_clipping.h tells, quads
+// by its quad rule, one that cannot be split as a fan with a warning; one indexed face group
+// per OBJ group and material), the writer writes every mesh object of the holder.
 //
 // Side files named by a model file (the MTL file, texture images) are looked up as names
 // relative to the model's folder and the library's texture folders; an absolute name or one

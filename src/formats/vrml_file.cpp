@@ -26,9 +26,9 @@ std::vector<std::span<const int32_t>> SplitPolygons(const std::vector<int32_t>& 
 }
 
 // The triangles of a polygon of n corners as corner positions: the triangle itself for 3
-// corners, nothing below; bigger ones without their repeated corners, split along the inside
-// diagonal for 4 left and by ear clipping above. A quad that crosses itself is counted in
-// FannedQuads.
+// corners, nothing below; bigger ones without their repeated corners, split by the quad rule
+// of formats/ear_clipping.h for 4 left and by ear clipping above. A quad that rule cannot split
+// is counted in FannedQuads.
 TIntegerList PolygonTriangles(const TAffineVectorList& positions, std::span<const int32_t> poly,
                               int32_t& FannedQuads) {
   const auto n = static_cast<int32_t>(poly.size());

@@ -1,9 +1,9 @@
 #pragma once
 
 // VRML 1.0 files (".wrl") into an engine mesh holder. Each Coordinate3 node starts a mesh
-// object, each IndexedFaceSet adds a face group to the latest one (quads split along the
-// diagonal inside them, polygons of more corners by ear clipping; a quad that crosses itself as
-// a fan from its first corner, counted in a warning), Transform nodes carry the coordinates and
+// object, each IndexedFaceSet adds a face group to the latest one (polygons split into
+// triangles as formats/ear_clipping.h tells, quads by its quad rule; a quad that cannot be split
+// as a fan from its first corner, counted in a warning), Transform nodes carry the coordinates and
 // normals, Material nodes become library materials (named by DEF, else "UntitledMaterial<n>"). When
 // a mesh object is finished its corners are welded into vertex-indexed face groups, with normals
 // from the faces and the crease angle unless the file gives normals. No skeleton, no animation.
@@ -46,19 +46,19 @@ class TGLVRMLVectorFile : public TVectorFile {
   float FCreaseAngle = 0.5f;
   TMeshObject* FMesh = nullptr;
   int32_t FUntitled = 0;
-  // Quads of the load that cross themselves or have no area, fanned with a warning.
+  // Quads of the load that the quad rule cannot split, fanned with a warning.
   int32_t FFannedQuads = 0;
 };
 
 // Why a polygon of more than kMaxTessellatedCorners corners refuses its file.
 std::string TooManyCornersMessage(size_t corners);
 // Splits one polygon into triangles (TEarClipper::SplitPolygon: repeated corners dropped, four
-// corners left split along their inside diagonal, ear clipping above, a polygon touching itself
-// at a corner split into its loops there). Returns the triangles as positions into polygon
+// corners left split by the quad rule, ear clipping above, a polygon touching itself at a corner
+// split into its loops there). Returns the triangles as positions into polygon
 // (three per triangle). Throws EVRMLError "Failed to tessellate polygon." when a polygon of
 // more than four corners left cannot be split (no ear left, or it crosses itself), and refuses
-// polygons of more than kMaxTessellatedCorners corners; four corners left that cross themselves
-// or have no area give their fan from the first, counted in *FannedQuads when that is given.
+// polygons of more than kMaxTessellatedCorners corners; four corners left that the quad rule
+// cannot split give their fan from the first, counted in *FannedQuads when that is given.
 // positions must hold every index of polygon.
 TIntegerList TessellatePolygonCorners(const TAffineVectorList& positions,
                                       std::span<const int32_t> polygon,

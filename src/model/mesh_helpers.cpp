@@ -250,10 +250,3 @@ int32_t TexIndexOfPointInFaceGroup(const TMeshA& Mesh, int32_t FaceGroup, int32_
       if (t.Corner(c) == Point) return t.TexInd[Layer][c];
   return -1;
 }
-
-void RemoveMarked(std::vector<TTrigA>& Trigs, const std::vector<bool>& Marked) {
-  size_t Out = 0;
-  for (size_t i = 0; i < Trigs.size(); ++i)
-    if (i >= Marked.size() || !Marked[i]) Trigs[Out++] = Trigs[i];
-  Trigs.resize(Out);
-}

@@ -16,6 +16,7 @@
 //   they would change and return 1, which the commands use to decide on an undo point.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/checked_index.h"
@@ -38,9 +39,20 @@ int32_t DeleteMeshPoints(TMeshA& Mesh, const std::vector<bool>& Remove, bool Wit
 
 void DeleteMeshTriangle(TMeshA& Mesh, int32_t FaceGroup, int32_t Triangle);
 
-// Removes the triangles whose mark is set, keeping the order of the rest: one pass instead of
-// a deletion per triangle (the same as deleting them from the highest index down).
-void RemoveMarked(std::vector<TTrigA>& Trigs, const std::vector<bool>& Marked);
+// Removes the items whose mark is set (items beyond the marks stay), keeping the order of the
+// rest: one pass instead of a deletion per item (the same as deleting them from the highest
+// index down). An item that keeps its place is left alone: a record moved onto itself would
+// lose its strings.
+template <class T>
+void RemoveMarked(std::vector<T>& Items, const std::vector<bool>& Marked) {
+  size_t Out = 0;
+  for (size_t i = 0; i < Items.size(); ++i) {
+    if (i < Marked.size() && Marked[i]) continue;
+    if (Out != i) Items[Out] = std::move(Items[i]);
+    ++Out;
+  }
+  Items.resize(Out);
+}
 
 // Appends a copy of the whole triangle record; its index, or -1.
 int32_t DuplicateTriangle(TMeshA& Mesh, int32_t FaceGroup, int32_t Triangle);

@@ -11,6 +11,7 @@
 #include "engine/vector_geometry.h"
 #include "model/document.h"
 #include "model/editor_host.h"
+#include "model/mesh_helpers.h"
 #include "skeleton/skel_list.h"
 
 // ---- Lists ----
@@ -722,16 +723,8 @@ bool TSkelViewA::DeleteBone() {
           : std::string();
   // Elements leave every track that holds them; a shorter track loses what it holds.
   for (TSkelAnim& anim : FSkel.Anims)
-    for (TAniFrames& track : anim.Frames) {
-      size_t w = 0;
-      for (size_t i = 0; i < track.size(); ++i)
-        if (i >= gone.size() || !gone[i]) track[w++] = track[i];
-      track.resize(w);
-    }
-  size_t w = 0;
-  for (size_t i = 0; i < FSkel.Bones.size(); ++i)
-    if (!gone[i]) FSkel.Bones[w++] = std::move(FSkel.Bones[i]);
-  FSkel.Bones.resize(w);
+    for (TAniFrames& track : anim.Frames) RemoveMarked(track, gone);
+  RemoveMarked(FSkel.Bones, gone);
   std::sort(goneIDs.begin(), goneIDs.end());
   const auto isGone = [&](int32_t id) {
     return std::binary_search(goneIDs.begin(), goneIDs.end(), id);

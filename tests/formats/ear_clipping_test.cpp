@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <numeric>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/mesh_objects.h"
@@ -495,10 +498,34 @@ TEST(EarClipping, PolygonsThatCannotBeSplitAreFannedWithAWarningOrRefused) {
   }
 }
 
+// A dart of 4 across turning inward at its corner 3, (2, notchY), on a plane tilted against the
+// model's axes, its corners in turn above and below the plane by the share of its size given
+// (which leaves its area vector as the flat dart's).
+std::vector<TAffineVector> BentDart(double notchY, double share) {
+  const double flat[4][2] = {{0, 0}, {4, 0}, {3, 2}, {2, notchY}};
+  const TVec tilted = {0.3, -0.5, 0.8};
+  const double length = std::sqrt(Dot(tilted, tilted));
+  const TVec n = {tilted[0] / length, tilted[1] / length, tilted[2] / length};
+  TVec u = Cross({1, 0, 0}, n);
+  const double uLength = std::sqrt(Dot(u, u));
+  for (double& c : u) c /= uLength;
+  const TVec v = Cross(n, u);
+  std::vector<TAffineVector> points;
+  for (size_t k = 0; k < 4; ++k) {
+    const double h = (k % 2 == 0 ? 4 : -4) * share;
+    TAffineVector p;
+    for (size_t i = 0; i < 3; ++i)
+      p[i] = static_cast<float>(flat[k][0] * u[i] + flat[k][1] * v[i] + h * n[i]);
+    points.push_back(p);
+  }
+  return points;
+}
+
 // A quad is split along the diagonal that lies inside it, wherever its inward corner is, by
 // every reader: two triangles that turn its way and cover its area once, on a plane of the
-// model's axes or off them, bent out of its plane, in either sense, and the same for a polygon
-// whose repeated corners leave four. A quad that crosses itself keeps its fan from the first
+// model's axes or off them, bent out of its plane (also where a sharp corner turns the other way
+// seen along an axis), in either sense, and the same for a polygon whose repeated corners leave
+// four. A quad that crosses itself keeps its fan from the first
 // corner, counted in the warning the readers give for larger polygons that cannot be split.
 TEST(EarClipping, QuadsAreSplitAlongTheirInsideDiagonalByEveryReader) {
   struct TCase {
@@ -509,12 +536,15 @@ TEST(EarClipping, QuadsAreSplitAlongTheirInsideDiagonalByEveryReader) {
   };
   // A dart turning inward at its corner 3.
   const std::vector<TAffineVector> dart = {{0, 0, 0}, {2, 1, 0}, {0, 2, 0}, {0.5f, 1, 0}};
-  const std::vector<TCase> cases = {
+  // The inward corner first, second, third and fourth.
+  const std::vector<int32_t> listings[] = {{3, 0, 1, 2}, {2, 3, 0, 1}, {1, 2, 3, 0}, {0, 1, 2, 3}};
+  const char* const places[] = {"first", "second", "third", "fourth"};
+  std::vector<TCase> cases = {
       {"convex", {{0, 0, 0}, {2, 0, 0}, {3, 2, 0}, {0, 1, 0}}, {0, 1, 2, 3}, 3.5},
-      {"inward at the first corner", dart, {3, 0, 1, 2}, 1.5},
-      {"inward at the second corner", dart, {2, 3, 0, 1}, 1.5},
-      {"inward at the third corner", dart, {1, 2, 3, 0}, 1.5},
-      {"inward at the fourth corner", dart, {0, 1, 2, 3}, 1.5},
+      {"inward at the first corner", dart, listings[0], 1.5},
+      {"inward at the second corner", dart, listings[1], 1.5},
+      {"inward at the third corner", dart, listings[2], 1.5},
+      {"inward at the fourth corner", dart, listings[3], 1.5},
       // The area vector (1, 0, 3) / 2.
       {"inward at the second corner, bent out of its plane",
        {{0, 2, 0}, {0.5f, 1, 0.5f}, {0, 0, 0}, {2, 1, 0}},
@@ -526,6 +556,21 @@ TEST(EarClipping, QuadsAreSplitAlongTheirInsideDiagonalByEveryReader) {
        1.5},
       {"crossing itself", {{0, 0, 0}, {2, 1, 0}, {2, 0, 0}, {0, 3, 0}}, {0, 1, 2, 3}, 0},
   };
+  // Darts bent out of their plane, whose inward corner or a sharp corner beside it turns the
+  // other way in the projection on a plane of the axes: a needle at corner 0, where the edges
+  // from the inward corner and to corner 1 nearly fold onto each other, or an inward corner that
+  // is nearly straight.
+  const std::pair<double, const char*> bends[] = {{0.001, "0.1 %"}, {0.01, "1 %"}, {0.05, "5 %"}};
+  for (const auto& [share, percent] : bends)
+    for (const bool needle : {true, false}) {
+      const double notchY = needle ? share / 2 : 4.0 / 3 - share / 2;
+      for (size_t place = 0; place < 4; ++place)
+        cases.push_back({std::string(needle ? "needle beside the inward corner"
+                                            : "nearly straight inward corner") +
+                             ", " + percent + " of its size off its plane, inward at the " +
+                             places[place] + " corner",
+                         BentDart(notchY, share), listings[place], (4 + 3 * notchY) / 2});
+    }
   for (const TCase& c : cases)
     for (const bool clockwise : {false, true})
       for (const bool upright : {false, true}) {
@@ -573,6 +618,75 @@ TEST(EarClipping, QuadsAreSplitAlongTheirInsideDiagonalByEveryReader) {
           EXPECT_NEAR(covered, c.Area, 1e-6) << "the triangles overlap or leave the quad";
         }
       }
+}
+
+// Quads of random shapes (convex, or pushed in at a corner, down to needle-sharp corners) turned
+// to random directions and bent off their plane by up to 5 % of their size: wherever a diagonal
+// gives two triangles that face along the quad's normal, the split is along such a diagonal.
+TEST(EarClipping, BentQuadsAtAnyRotationSplitAlongTheirNormal) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> any(-1, 1), share(0, 0.05);
+  const double pi = std::acos(-1.0);
+  const auto unit = [](TVec v) {
+    const double length = std::sqrt(Dot(v, v));
+    for (double& c : v) c /= length;
+    return v;
+  };
+  TEarClipper clipper;
+  int split = 0;
+  for (int i = 0; i < 20000; ++i) {
+    // Corners round the origin at rising angles, at radii whose ratio reaches 1 : 1000.
+    double angle[4];
+    for (double& a : angle) a = pi * (any(random) + 1);
+    std::sort(std::begin(angle), std::end(angle));
+    const TVec n = unit({any(random), any(random), any(random)});
+    const TVec u = unit(Cross(n, {any(random), any(random), any(random)}));
+    const TVec v = Cross(n, u);
+    double flat[4][2], size = 0;
+    for (size_t k = 0; k < 4; ++k) {
+      const double r = std::pow(10.0, -3 * (any(random) + 1) / 2);
+      flat[k][0] = r * std::cos(angle[k]);
+      flat[k][1] = r * std::sin(angle[k]);
+      for (size_t j = 0; j < k; ++j)
+        size = std::max(size, std::hypot(flat[k][0] - flat[j][0], flat[k][1] - flat[j][1]));
+    }
+    const double bend = share(random) * size;
+    std::vector<TAffineVector> points;
+    for (size_t k = 0; k < 4; ++k) {
+      const double h = k % 2 == 0 ? bend : -bend;
+      TAffineVector p;
+      for (size_t c = 0; c < 3; ++c)
+        p[c] = static_cast<float>(flat[k][0] * u[c] + flat[k][1] * v[c] + h * n[c]);
+      points.push_back(p);
+    }
+    const auto at = [&](int32_t k) {
+      const TAffineVector& p = points[static_cast<size_t>(k)];
+      return TVec{p[0], p[1], p[2]};
+    };
+    TVec normal{0, 0, 0};
+    for (int32_t k = 0; k < 4; ++k) {
+      const TVec e = Cross(at(k), at((k + 1) % 4));
+      for (size_t c = 0; c < 3; ++c) normal[c] += e[c];
+    }
+    const double length = std::sqrt(Dot(normal, normal));
+    // Twice a triangle's area along the quad's normal.
+    const auto along = [&](int32_t a, int32_t b, int32_t c) {
+      return Dot(Cross(Sub(at(b), at(a)), Sub(at(c), at(a))), normal) / length;
+    };
+    const double margin = 1e-6 * length;
+    const bool either = std::min(along(0, 1, 2), along(0, 2, 3)) > margin ||
+                        std::min(along(1, 2, 3), along(1, 3, 0)) > margin;
+    if (!either) continue;
+    ++split;
+    SCOPED_TRACE("quad " + std::to_string(i));
+    TIntegerList corners;
+    EXPECT_TRUE(clipper.SplitPolygon(points, std::vector<int32_t>{0, 1, 2, 3}, corners, true));
+    ASSERT_EQ(corners.Count(), 6);
+    for (int32_t t = 0; t < 6; t += 3)
+      EXPECT_GE(along(corners[t], corners[t + 1], corners[t + 2]), -margin)
+          << "triangle " << t / 3 << " turns against the quad";
+  }
+  EXPECT_GT(split, 15000);
 }
 
 // The readers append the triangles of a whole face group to one list. Splitting one polygon must

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <cmath>
 
 #include "../fake_host.h"
 #include "../model/mesh_fixtures.h"
+#include "app/file_dispatch.h"
 #include "engine/vector_geometry.h"
 #include "model/document.h"
 #include "model/placement_matrices.h"
@@ -388,6 +391,54 @@ TEST_F(SkelView, DeletingABoneTakesItsSubtreeAndItsReferences) {
   EXPECT_FALSE(view.DeleteBone());
   EXPECT_EQ(host.Questions.back(), "Delete all bones ?");
   EXPECT_EQ(UndoCaptions().size(), 1u);
+}
+
+// Every other bone keeps its name whichever bone goes, the bones before it (which keep their
+// places in the list) as well as those behind it: in the list, in the tree and in the saved file.
+TEST_F(SkelView, DeletingAnyBoneKeepsTheNamesOfTheOthersInTheTreeAndTheFile) {
+  // A chain B0 - B1 - B2 - B3 and a second one C0 - C1 behind it.
+  const TSkelBones bones = {Bone("B0", 0, -1), Bone("B1", 1, 0),  Bone("B2", 2, 1),
+                            Bone("B3", 3, 2),  Bone("C0", 4, -1), Bone("C1", 5, 4)};
+  // The first bone that stays behind each bone's subtree.
+  const int32_t subtreeEnd[] = {4, 4, 4, 4, 6, 6};
+  const TMeshA mesh =
+      TexturedMesh({Point(0, 0, 0), Point(1, 0, 0), Point(0, 1, 0)}, {Trig(0, 1, 2)});
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  for (int32_t deleted = 0; deleted < 6; ++deleted) {
+    SCOPED_TRACE("deleting " + bones[static_cast<size_t>(deleted)].Name);
+    doc.MeshA1 = {mesh};
+    doc.MeshCur = 0;
+    doc.SkelBones = bones;
+    doc.SkelAnims.clear();
+    Anim("Main", 2);
+    Show(0);
+    tree.SelectData(deleted);
+    ASSERT_TRUE(view.DeleteBone());
+
+    std::vector<std::string> kept, shown, names;
+    for (int32_t b = 0; b < 6; ++b)
+      if (b < deleted || b >= subtreeEnd[deleted])
+        kept.push_back(bones[static_cast<size_t>(b)].Name);
+    for (const TSkelBone& b : doc.SkelBones) names.push_back(b.Name);
+    EXPECT_EQ(names, kept);
+    for (size_t n = 1; n < tree.Nodes.size(); ++n) shown.push_back(tree.Nodes[n].Text);
+    std::vector<std::string> expectedShown;
+    for (size_t i = 0; i < kept.size(); ++i)
+      expectedShown.push_back(kept[i] + " ( " + std::to_string(i) + " )");
+    EXPECT_EQ(shown, expectedShown);
+
+    const std::string file = QDir(dir.path()).filePath("chain.vxm").toStdString();
+    TFileDispatch save(doc, host);
+    ASSERT_TRUE(save.SaveToFile(file)) << save.LastError;
+    TDocument again;
+    TFakeHost quiet;
+    TFileDispatch open(again, quiet);
+    ASSERT_TRUE(open.OpenFile1(file, false, "", false)) << open.LastError;
+    names.clear();
+    for (const TSkelBone& b : again.SkelBones) names.push_back(b.Name);
+    EXPECT_EQ(names, kept);
+  }
 }
 
 TEST_F(SkelView, WeightEntriesOutsideTheBonesBecomeEmpty) {
