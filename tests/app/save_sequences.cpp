@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QImage>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -270,7 +272,14 @@ class TChild {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, FErrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
-    if (posix_spawn(&FPid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) FPid = -1;
+    // A machine busy with other tests may refuse a new process for a moment: tried again.
+    for (int Try = 0;; ++Try) {
+      FSpawnError = posix_spawn(&FPid, argv[0], &actions, nullptr, argv.data(), envp.data());
+      if (FSpawnError == 0) break;
+      FPid = -1;
+      if ((FSpawnError != EAGAIN && FSpawnError != ENOMEM) || Try == 100) break;
+      std::this_thread::sleep_for(milliseconds(50));
+    }
     posix_spawn_file_actions_destroy(&actions);
     FStarted = TClock::now();
   }
@@ -299,7 +308,7 @@ class TChild {
       std::this_thread::sleep_for(milliseconds(1));
     }
     if (FPid <= 0)
-      FExit.Err = "could not be started";
+      FExit.Err = "could not be started: " + std::generic_category().message(FSpawnError);
     else
       FExit.Err = ReadBytes(FErrFile).value_or("");
     return FExit;
@@ -313,6 +322,7 @@ class TChild {
     FExit.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   }
   pid_t FPid = -1;
+  int FSpawnError = 0;
   bool FDone = false;
   TExit FExit;
   fs::path FErrFile;
