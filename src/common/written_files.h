@@ -5,9 +5,9 @@
 // file, numbered backups).
 //
 // The record keeps each file a save wrote with the model files whose saves wrote or named it and
-// with its bytes as a save wrote them (size, modification time, SHA-256). Every file a saved
-// model file names is noted by its place beside that model file (or below it), whatever way the
-// save found it: written, copied, or named as it is.
+// with its bytes as a save wrote them (size, modification time, SHA-256). Every file a model file
+// names is noted by its place beside that model file (or below it), whatever way the save found
+// it (written, copied, or named as it is), before the model file is written.
 //
 // A save of a model file holds that file for its whole run (TModelSave): another save of the same
 // file, in this or another running copy of the program, waits for it, or is refused with a
@@ -17,7 +17,10 @@
 //   meanwhile: the file goes to the next free name and the model names that one);
 // - a file is replaced only when, right then, it is a regular file that holds bytes a save of
 //   this very model file wrote, and no other saved model file (a numbered backup included) names
-//   it; otherwise the new file takes a free name instead and the model names that one;
+//   it; otherwise the new file takes a free name instead and the model names that one. The file
+//   checked is held open and exchanged with the new one in one step, which goes back should the
+//   name hold another file by then. A file the model file as it is may name is replaced after the
+//   model file, any other before it;
 // - a file a save ended half way left is removed by the next complete save of the same model file
 //   only when it is a regular file of this user beside the model, under a name a save gives,
 //   holding the bytes the save wrote, and the model does not name it;
