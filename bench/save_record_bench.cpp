@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/file_dispatch.h"
 #include "app/headless_host.h"
 #include "common/written_files.h"
@@ -97,6 +99,8 @@ void SaveWithRecord(benchmark::State& State) {
     std::filesystem::remove_all(Home);
     std::filesystem::create_directories(Home);
     std::filesystem::copy(Kept, Record, std::filesystem::copy_options::recursive);
+    // The record was on disk long before the save: its copy is not the save's to write out.
+    ::sync();
     State.ResumeTiming();
     TFileDispatch Files(Doc, Host);
     Files.SaveOptions.MakeBackup = false;
