@@ -148,6 +148,15 @@ double SecondsSince(std::chrono::steady_clock::time_point Start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
 }
 
+// The line of an OBJ export's message that tells the materials went to another file than the
+// one of the chosen name.
+void AddMaterialsMovedLine(std::string& Message, const std::string& Chosen,
+                           const std::string& Used) {
+  if (!Message.empty()) Message += "\r\n";
+  Message += "File '" + FileNameWithoutFolder(Chosen) +
+             "' already exists. The materials were saved to '" + FileNameWithoutFolder(Used) + "'.";
+}
+
 }  // namespace
 
 TFileDispatch::TFileDispatch(TDocument& Document, TEditorHost& Host) : Doc(Document), FHost(Host) {}
@@ -656,10 +665,7 @@ bool TFileDispatch::WriteExchange(const std::string& FileName, const std::string
     // A material file changed while the export ran keeps its bytes: the materials went to the
     // side file, which the OBJ file names.
     if (!Named.empty() && Named != ObjMaterialFileName(ObjMtlFile_)) {
-      if (!ObjMtlMessage_.empty()) ObjMtlMessage_ += "\r\n";
-      ObjMtlMessage_ += "File '" + FileNameWithoutFolder(ObjMtlFile_) +
-                        "' already exists. The materials were saved to '" +
-                        FileNameWithoutFolder(Named) + "'.";
+      AddMaterialsMovedLine(ObjMtlMessage_, ObjMtlFile_, Named);
       ObjMtlFile_ = Named;
       ObjMtlWas_.clear();
     }
@@ -721,10 +727,7 @@ bool TFileDispatch::ChooseObjMaterialFile(const std::string& ObjFile) {
         Other = (Path.parent_path() /
                  (Path.stem().string() + "_" + std::to_string(n) + Path.extension().string()))
                     .string();
-      if (!ObjMtlMessage_.empty()) ObjMtlMessage_ += "\r\n";
-      ObjMtlMessage_ += "File '" + FileNameWithoutFolder(Mtl) +
-                        "' already exists. The materials were saved to '" +
-                        FileNameWithoutFolder(Other) + "'.";
+      AddMaterialsMovedLine(ObjMtlMessage_, Mtl, Other);
       Mtl = Other;
     }
   }
