@@ -374,7 +374,8 @@ TEST_F(SavesReplaceOnlyTheirOwn, ANameTakenWhileTheSaveWroteItsPictureSendsItToT
   Dispatch.WrittenFiles->SetRecordFolder(At("home/writtenfiles"));
   ASSERT_TRUE(Dispatch.OpenFile1(At("src/m.obj"), false, "", false)) << Dispatch.LastError;
   // The record's folder is held, as by the other save noting its files.
-  const int Lock = ::open(At("home").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  std::filesystem::create_directories(At("home/writtenfiles"));
+  const int Lock = ::open(At("home/writtenfiles").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(Lock, 0);
   ASSERT_EQ(::flock(Lock, LOCK_EX), 0);
   std::thread Other([&] {
