@@ -685,6 +685,18 @@ TEST(EarClipping, BentQuadsAtAnyRotationSplitAlongTheirNormal) {
     for (int32_t t = 0; t < 6; t += 3)
       EXPECT_GE(along(corners[t], corners[t + 1], corners[t + 2]), -margin)
           << "triangle " << t / 3 << " turns against the quad";
+    // The two triangles keep the quad's border, each edge once and in its turn, and meet along
+    // one diagonal, so a closed surface of such quads stays closed.
+    int edges[4][4] = {};
+    for (int32_t t = 0; t < 6; t += 3)
+      for (int32_t k = 0; k < 3; ++k) ++edges[corners[t + k]][corners[t + (k + 1) % 3]];
+    int inner = 0;
+    for (int32_t a = 0; a < 4; ++a) {
+      EXPECT_EQ(edges[a][(a + 1) % 4], 1) << "border edge " << a;
+      EXPECT_EQ(edges[(a + 1) % 4][a], 0) << "border edge " << a << " turned";
+      inner += edges[a][(a + 2) % 4];
+    }
+    EXPECT_EQ(inner, 2) << "the diagonal, once each way";
   }
   EXPECT_GT(split, 15000);
 }
