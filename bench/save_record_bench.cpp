@@ -1,14 +1,22 @@
-// One save of a model with 20 pictures into a new folder (the pictures copied beside the native
-// file), with the record of what the program's saves wrote holding 0, 1,000, 10,000 and 100,000
-// entries of other models in another folder (their files there as written, so that every entry
-// stays). A save reads and writes only the record's file of the folders it touches, so it should
-// cost about the same whatever the record holds: SaveWithRecord/10000 at most 1.5 times and
-// SaveWithRecord/100000 at most 2 times SaveWithRecord/0.
+// What a save's bookkeeping costs, against the save itself:
 //
-// Each iteration starts from the same record (copied in, outside the timing), an empty folder
-// and a new dispatch, as a new run of the headless tool does.
+// SaveWithRecord/Entries/Own: one save of a model with 20 pictures (copied beside the native
+// file) with the record of what the program's saves wrote holding 0, 1,000, 10,000 and 100,000
+// entries of other models' files, in another folder (Own 0) or in the very folder the save writes
+// into (Own 1, the files there as noted, so that every entry stays). A save reads only the
+// record's file of the folders it touches and appends its notes, so it should cost about the same
+// whatever the record holds: at most 2 times SaveWithRecord/0/0 at 100,000 entries, also of its
+// own folder.
+//
+// SaveIntoFolderOf/Files: one save of a model with 200 pictures into a folder that holds 0 or
+// 100,000 other files. A save reads its folder once: at most 2 times SaveIntoFolderOf/0 with
+// 100,000 files.
+//
+// Each iteration starts from the same record (copied in, outside the timing), a folder without
+// the save's files and a new dispatch, as a new run of the headless tool does.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <QColor>
 #include <QImage>
@@ -18,8 +26,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "app/file_dispatch.h"
 #include "app/headless_host.h"
 #include "common/written_files.h"
@@ -28,10 +34,8 @@
 
 namespace {
 
-constexpr int Pictures = 20;
-
 // The user's model: one quad per material, each material with a 64x64 PNG picture.
-void WriteModel(const std::string& Folder) {
+void WriteModel(const std::string& Folder, int Pictures) {
   std::filesystem::create_directories(Folder);
   std::ofstream Obj(Folder + "/m.obj");
   std::ofstream Mtl(Folder + "/m.mtl");
@@ -46,43 +50,55 @@ void WriteModel(const std::string& Folder) {
     Mtl << "newmtl mat" << k << "\nmap_Kd t" << k << ".png\n";
     QImage Picture(64, 64, QImage::Format_RGB32);
     for (int y = 0; y < 64; ++y)
-      for (int x = 0; x < 64; ++x) Picture.setPixel(x, y, qRgb(x * 4, y * 4, k * 12));
+      for (int x = 0; x < 64; ++x) Picture.setPixel(x, y, qRgb(x * 4, y * 4, k * 12 % 256));
     Picture.save(QString::fromStdString(Folder + "/t" + std::to_string(k) + ".png"));
   }
 }
 
+// Files f0.png, f1.png, ... of other programs in Folder.
+void WriteFiles(const std::string& Folder, int Files) {
+  std::filesystem::create_directories(Folder);
+  const std::string Bytes(1024, 'x');
+  for (int k = 0; k < Files; ++k)
+    std::ofstream(Folder + "/f" + std::to_string(k) + ".png", std::ios::binary) << Bytes << k;
+}
+
 // A record (its folder) of Entries files of other models in Folder, each there as noted.
 void WriteRecord(const std::string& Record, const std::string& Folder, int Entries) {
-  std::filesystem::create_directories(Folder);
+  WriteFiles(Folder, Entries);
   std::filesystem::create_directories(Record);
   std::vector<TWrittenFiles::TEntry> List;
-  const std::string Bytes(1024, 'x');
   for (int k = 0; k < Entries; ++k) {
     const std::string File = Folder + "/f" + std::to_string(k) + ".png";
-    std::ofstream(File, std::ios::binary) << Bytes << k;
     TWrittenFiles::TEntry E;
-    E.File = WrittenFileKey(File);
+    E.Name = "f" + std::to_string(k) + ".png";
     E.Models = {WrittenModelKey(Folder + "/m" + std::to_string(k) + ".vxm")};
     E.States = {FileStampOf(File)};
     List.push_back(std::move(E));
   }
   if (List.empty()) return;
   const std::vector<uint8_t> Data = WrittenFilesRecordBytes(List);
-  std::ofstream(WrittenFilesShardFile(Record, List.front().File), std::ios::binary)
+  std::ofstream(WrittenFilesShardFile(Record, Folder + "/f0.png"), std::ios::binary)
       .write(reinterpret_cast<const char*>(Data.data()), static_cast<std::streamsize>(Data.size()));
 }
 
-void SaveWithRecord(benchmark::State& State) {
+// Removes what a save of m.vxm put into Folder, leaving the files of others.
+void RemoveSaved(const std::string& Folder) {
+  std::vector<std::filesystem::path> Saved;
+  for (const auto& Entry : std::filesystem::directory_iterator(Folder)) {
+    const std::string Name = Entry.path().filename().string();
+    if (Name.starts_with("m.") || Name.starts_with("t") || Name.starts_with(".m."))
+      Saved.push_back(Entry.path());
+  }
+  for (const auto& Path : Saved) std::filesystem::remove_all(Path);
+}
+
+// One save of the model read from Root/a into Root/b per iteration, with the record kept in
+// Root/record as it was before the first.
+void TimeSaves(benchmark::State& State, const std::string& Root) {
   RegisterVectorFileFormats();
-  QTemporaryDir Dir;
-  const std::string Root = Dir.path().toStdString();
-  WriteModel(Root + "/a");
-  const int Entries = static_cast<int>(State.range(0));
-  const std::string Kept = Root + "/record";
-  WriteRecord(Kept, Root + "/others", Entries);
   const std::string Home = Root + "/home";
   const std::string Record = Home + "/" + kWrittenFilesRecordName;
-
   TDocument Doc;
   THeadlessHost Host;
   {
@@ -94,12 +110,13 @@ void SaveWithRecord(benchmark::State& State) {
   }
   for (auto _ : State) {
     State.PauseTiming();
-    std::filesystem::remove_all(Root + "/b");
-    std::filesystem::create_directories(Root + "/b");
+    RemoveSaved(Root + "/b");
     std::filesystem::remove_all(Home);
     std::filesystem::create_directories(Home);
-    std::filesystem::copy(Kept, Record, std::filesystem::copy_options::recursive);
-    // The record was on disk long before the save: its copy is not the save's to write out.
+    if (std::filesystem::exists(Root + "/record"))
+      std::filesystem::copy(Root + "/record", Record, std::filesystem::copy_options::recursive);
+    // The record and the folder were on disk long before the save: their writing is not the
+    // save's.
     ::sync();
     State.ResumeTiming();
     TFileDispatch Files(Doc, Host);
@@ -110,15 +127,40 @@ void SaveWithRecord(benchmark::State& State) {
       break;
     }
   }
+}
+
+void SaveWithRecord(benchmark::State& State) {
+  QTemporaryDir Dir;
+  const std::string Root = Dir.path().toStdString();
+  WriteModel(Root + "/a", 20);
+  const int Entries = static_cast<int>(State.range(0));
+  const bool Own = State.range(1) != 0;
+  std::filesystem::create_directories(Root + "/b");
+  WriteRecord(Root + "/record", Root + (Own ? "/b" : "/others"), Entries);
+  TimeSaves(State, Root);
   State.counters["record_entries"] = Entries;
 }
 
+void SaveIntoFolderOf(benchmark::State& State) {
+  QTemporaryDir Dir;
+  const std::string Root = Dir.path().toStdString();
+  WriteModel(Root + "/a", 200);
+  WriteFiles(Root + "/b", static_cast<int>(State.range(0)));
+  TimeSaves(State, Root);
+  State.counters["files_in_folder"] = static_cast<double>(State.range(0));
+}
+
 BENCHMARK(SaveWithRecord)
-    ->Arg(0)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
+    ->Args({0, 0})
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({1000, 1})
+    ->Args({10000, 1})
+    ->Args({100000, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+BENCHMARK(SaveIntoFolderOf)->Arg(0)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

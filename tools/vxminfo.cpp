@@ -419,6 +419,14 @@ int Run(int argc, char** argv) {
   // export takes, the extra data it keeps) get the answer their dialogs show first.
   struct TPrintHost : THeadlessHost {
     void ShowMessage(const std::string& Text) override { PrintError(Text); }
+    // A save that waits for another says so once, and gives up after 20 s.
+    bool KeepWaitingForSave(const std::string& What, double Seconds) override {
+      if (!Told) PrintError("waiting for " + What + " to end");
+      Told = true;
+      return THeadlessHost::KeepWaitingForSave(What, Seconds);
+    }
+    void SaveWaitEnded() override { Told = false; }
+    bool Told = false;
   } Host;
   TFileDispatch Files(Doc, Host);
   // What earlier runs and the editor wrote beside their models, which a save may replace.

@@ -20,6 +20,7 @@
 #include "common/edit_frame_logic.h"
 #include "common/engine_mesh_conversion.h"
 #include "common/files_folders.h"
+#include "common/model_save.h"
 #include "engine/actor.h"
 #include "engine/ascii_text.h"
 #include "engine/base_mesh.h"
@@ -236,6 +237,10 @@ bool TFileDispatch::CanSave(const std::string& FileName) const {
 
 void TFileDispatch::Fail(const std::string& Message) {
   LastError = Message;
+  if (FHoldingMessages_) {
+    FHeldMessages_.emplace_back(true, Message);
+    return;
+  }
   FHost.Beep();
   FHost.ShowError(Message);
 }
@@ -620,7 +625,7 @@ void TFileDispatch::ReportMissedTextures(const std::vector<TTextureMiss>& Missed
 bool TFileDispatch::WriteExchange(const std::string& FileName, const std::string& Ext) {
   const std::string NotSaved = "Error! The file " + NameForMessage(FileName) + " was not saved.";
   // Warnings of the writers (a face group they cannot write) go to the user as they come.
-  const auto ShowMessage = [this](const std::string& Text) { FHost.ShowMessage(Text); };
+  const auto ShowMessage = [this](const std::string& Text) { SaveMessage(Text); };
   const TMeshAs& Meshes = Doc.MeshA1;
   TGLMaterialLibrary& Materials = Doc.GLMaterialLibrary;
   // The X and 3DS files are built in memory and saved here, so that a failed save names the
@@ -657,6 +662,7 @@ bool TFileDispatch::WriteExchange(const std::string& FileName, const std::string
     Context.Save = Saving_;
     Context.Chosen = true;
     Context.MtlWas = ObjMtlWas_;
+    Context.MtlConfirmed = ObjMtlConfirmed_;
     if (!ExportModelObjMtl(
             FileName, ObjMtlFile_, Meshes, &Materials,
             [this](const std::string& Name) { return MaterialFileName(Name); }, {}, &Context))
@@ -668,8 +674,9 @@ bool TFileDispatch::WriteExchange(const std::string& FileName, const std::string
       AddMaterialsMovedLine(ObjMtlMessage_, ObjMtlFile_, Named);
       ObjMtlFile_ = Named;
       ObjMtlWas_.clear();
+      ObjMtlConfirmed_ = false;
     }
-    if (!ObjMtlMessage_.empty()) FHost.ShowMessage(ObjMtlMessage_);
+    if (!ObjMtlMessage_.empty()) SaveMessage(ObjMtlMessage_);
     ObjMtlMessage_.clear();
   } else {
     throw std::runtime_error(NotSaved);
@@ -715,11 +722,13 @@ bool TFileDispatch::ChooseObjMaterialFile(const std::string& ObjFile) {
     return !NameTakenOnDisk(File) || NamedByObj(File) || WrittenFiles->Owned(File, ObjFile);
   };
   ObjMtlWas_.clear();
+  ObjMtlConfirmed_ = false;
   if (NameTakenOnDisk(Mtl) && NamedByObj(Mtl)) {
     ObjMtlWas_ = NameIdOf(Mtl);
   } else if (!Free(Mtl)) {
     if (FHost.ConfirmReplaceFile(Mtl)) {
       ObjMtlWas_ = NameIdOf(Mtl);
+      ObjMtlConfirmed_ = true;
     } else {
       const std::filesystem::path Path(Mtl);
       std::string Other;
@@ -733,6 +742,30 @@ bool TFileDispatch::ChooseObjMaterialFile(const std::string& ObjFile) {
   }
   ObjMtlFile_ = Mtl;
   return true;
+}
+
+namespace {
+
+// How often a save writes its model file again because files it named changed meanwhile.
+constexpr int SaveRounds = 8;
+
+}  // namespace
+
+TModelSave::TOptions TFileDispatch::ModelSaveOptions(bool MakeBackup) {
+  TModelSave::TOptions Options;
+  Options.Names = &FModelFileNames;
+  Options.Waiting = &FSaveWaiting;
+  Options.MakeBackup = MakeBackup;
+  Options.Step = SaveStepHook;
+  return Options;
+}
+
+void TFileDispatch::SaveMessage(const std::string& Text) {
+  if (FHoldingMessages_) {
+    FHeldMessages_.emplace_back(false, Text);
+  } else {
+    FHost.ShowMessage(Text);
+  }
 }
 
 bool TFileDispatch::SaveToFile(const std::string& FileName) {
@@ -765,10 +798,47 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
     Fail(NotSavedText(FileName, E));
     return false;
   }
+  // What the save has to say is said once it has ended and let go of its file and folders.
+  bool Saved = false;
+  {
+    FHoldingMessages_ = true;
+    struct TSay {
+      TFileDispatch& Files;
+      ~TSay() {
+        Files.FHoldingMessages_ = false;
+        for (const auto& [Error, Text] : std::exchange(Files.FHeldMessages_, {})) {
+          if (Error) {
+            Files.FHost.Beep();
+            Files.FHost.ShowError(Text);
+          } else {
+            Files.FHost.ShowMessage(Text);
+          }
+        }
+      }
+    } Say{*this};
+    Saved = SaveHeld(FileName, Ext);
+  }
+  if (!Saved) return false;
+  *ModelName = FileNameWithoutFolder(FileName);
+  SaveFileName = FileName;
+  FHost.RememberRecentFile(FileName, std::string());
+  SetCaption();
+  // Only the native file keeps everything the model holds.
+  if (Ext == NativeExt) {
+    Doc.SetClean();
+    if (TextureNames) FCleanTextureNames = TextureNames->Items;
+  }
+  return true;
+}
+
+bool TFileDispatch::SaveHeld(const std::string& FileName, const std::string& Ext) {
   // The save holds the model file from here to its end: another save of it waits.
+  // A native save that keeps the file it replaces as a numbered backup makes it as the new file
+  // takes its place.
+  const TModelSave::TOptions Options = ModelSaveOptions(Ext == NativeExt && SaveOptions.MakeBackup);
   std::optional<TModelSave> Save;
   try {
-    Save.emplace(WrittenFiles, FileName);
+    Save.emplace(*WrittenFiles, FileName, Options);
   } catch (const std::exception& E) {
     Fail(NotSavedText(FileName, E));
     return false;
@@ -778,27 +848,6 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
     ~TSaving() { Slot = nullptr; }
   } Saving{Saving_};
   Saving_ = &*Save;
-  // A native save that keeps the file it replaces as a numbered backup makes it first: from here
-  // on the backup names the pictures of that file, so that no part of this save replaces them.
-  std::error_code NoFile;
-  if (Ext == NativeExt && SaveOptions.MakeBackup &&
-      std::filesystem::is_regular_file(FileName, NoFile)) {
-    try {
-      BackupFile_ = Save->KeepBackup();
-    } catch (const std::exception& E) {
-      Fail("Error! Cannot make the backup '" + BracketNumberedFileName(FileName, 3) +
-           "'. The file '" + FileName + "' was not saved. " + ExceptionText(E));
-      return false;
-    }
-  }
-  // The save failed before its model file was replaced: its backup goes again.
-  const auto DropBackup = [&] {
-    try {
-      Save->DropBackup(BackupFile_);
-    } catch (const std::exception&) {
-      // A backup that stays is no loss.
-    }
-  };
   // The texture names the file gets: each picture found from the new file's folder, pictures
   // without a file, changed since or whose file has gone written beside it. The table takes
   // them once the file is written.
@@ -809,7 +858,6 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
     Request.Save = &*Save;
     Textures = TextureNamesForSave(Request);
   } catch (const std::exception& E) {
-    DropBackup();
     Fail(ExceptionText(E));
     return false;
   }
@@ -835,40 +883,54 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
     TextureNames = &Textures.Names;
     return WriteModelFile(FileName, Ext);
   };
-  const bool Saved = Write();
-  if (!Saved) {
-    RemoveWrittenPictures(Textures);
-    DropBackup();
-    return false;
+  // Each round writes the model file; it takes its place only while every file it names is what
+  // the save decided. A file that changed meanwhile sends the picture to a free name, and the
+  // model file is written again.
+  for (int Round = 1;; ++Round) {
+    bool Written = false;
+    bool Again = false;
+    try {
+      Written = Write();
+    } catch (const TNamesChanged&) {
+      Again = true;
+    }
+    try {
+      const std::vector<std::string> Changed = Save->TakeChanged();
+      if (!Changed.empty() && (Written || Again)) {
+        RenameChangedPictures(Textures, Doc.GLMaterialLibrary, Changed);
+        Again = true;
+      }
+    } catch (const std::exception& E) {
+      Written = false;
+      Again = false;
+      Fail(ExceptionText(E));
+    }
+    if (Again && Round < SaveRounds) continue;
+    if (Again) {
+      Fail("Error! The file " + NameForMessage(FileName) +
+           " was not saved. The files it names kept changing while it was saved.");
+      Written = false;
+    }
+    if (!Written) {
+      // A model file that never took its place names nothing: what the save put beside it goes.
+      if (!Save->Placed()) RemoveWrittenPictures(Textures);
+      return false;
+    }
+    break;
   }
-  try {
-    // A picture whose file changed since the save chose to replace it took a free name: the
-    // model file is written again, naming that one.
-    if (CommitSavedPictures(Textures) && !Write()) return false;
-    CompleteSavedPictures(Textures, Ext == ".obj" ? std::vector<std::string>{ObjMtlFile_}
-                                                  : std::vector<std::string>{});
-  } catch (const std::exception& E) {
-    // The model file is written; a picture that could not take its place keeps its old pixels,
-    // and the model stays unsaved.
-    Fail(ExceptionText(E));
-    return false;
-  }
+  Save->Complete();
+  BackupFile_ = Save->Backup();
+  if (!Save->RecordWarning().empty())
+    SaveMessage("The file " + NameForMessage(FileName) +
+                " was saved, but the record of saved files could not note it. " +
+                Save->RecordWarning());
   NoteSavedPictures(Textures, Doc.GLMaterialLibrary);
   if (TextureNames) TextureNames->Items = std::move(Textures.Names.Items);
   if (!Textures.ShortNamesReport.empty())
-    FHost.ShowMessage(
-        Ext == ".3ds" ? ShortNamesMessage(Textures.ShortNamesReport)
-                      : "Skin names must have at most " + std::to_string(kMD2SkinNameMaxLength) +
-                            " characters.\r\nThey were converted:\r\n" + Textures.ShortNamesReport);
-  *ModelName = FileNameWithoutFolder(FileName);
-  SaveFileName = FileName;
-  FHost.RememberRecentFile(FileName, std::string());
-  SetCaption();
-  // Only the native file keeps everything the model holds.
-  if (Ext == NativeExt) {
-    Doc.SetClean();
-    if (TextureNames) FCleanTextureNames = TextureNames->Items;
-  }
+    SaveMessage(Ext == ".3ds"
+                    ? ShortNamesMessage(Textures.ShortNamesReport)
+                    : "Skin names must have at most " + std::to_string(kMD2SkinNameMaxLength) +
+                          " characters.\r\nThey were converted:\r\n" + Textures.ShortNamesReport);
   return true;
 }
 

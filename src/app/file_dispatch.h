@@ -23,9 +23,11 @@
 #include <vector>
 
 #include "app/texture_save_names.h"
+#include "common/model_save.h"
 #include "common/written_files.h"
 #include "engine/material_library.h"
 #include "engine/vector_file_side_data.h"
+#include "formats/model_file_names.h"
 #include "meshedit/native_save_load.h"
 #include "model/document.h"
 #include "model/editor_host.h"
@@ -56,6 +58,19 @@ std::string NameForSaveFilter(const std::string& FileName, std::string_view Filt
                               int32_t FilterIndex);
 // The window caption: Name + " - Vexmo 3D", or "Vexmo 3D" for an empty name.
 std::string CaptionForModelName(const std::string& Name);
+
+// A save waits for a lock through the host, which tells the user and lets them cancel.
+class THostSaveWaiting : public TSaveWaiting {
+ public:
+  explicit THostSaveWaiting(TEditorHost& Host) : FHost(Host) {}
+  bool KeepWaiting(const std::string& What, double Seconds) override {
+    return FHost.KeepWaitingForSave(What, Seconds);
+  }
+  void WaitEnded() override { FHost.SaveWaitEnded(); }
+
+ private:
+  TEditorHost& FHost;
+};
 
 class TFileDispatch {
  public:
@@ -108,6 +123,11 @@ class TFileDispatch {
                  bool AddToHistory);
   // Saves the whole model by the file's extension. True when the file was written.
   bool SaveToFile(const std::string& FileName);
+  // How a save of a model file through this dispatch waits for its locks and reads the names of
+  // the other model files of its folder.
+  TModelSave::TOptions ModelSaveOptions(bool MakeBackup);
+  // Told of each step of a save (TModelSave::TOptions::Step); for tests.
+  std::function<void(std::string_view Step)> SaveStepHook;
 
   // What the texture names of a save to FileName are chosen from (texture_save_names.h): the
   // materials the file names (the face groups' first layer; for the native file also their
@@ -146,6 +166,11 @@ class TFileDispatch {
 
  private:
   void Fail(const std::string& Message);
+  // A message of the save under way, shown once it has ended (at once outside a save).
+  void SaveMessage(const std::string& Text);
+  // The save of the model file, holding it (SaveToFile's work between its questions and its
+  // messages).
+  bool SaveHeld(const std::string& FileName, const std::string& Ext);
   void Status(int32_t Panel, const std::string& Text) { FHost.StatusText(Panel, Text); }
   void SyncronizePointsToMesh();
   // The views show the model anew (after an open, an add or a New).
@@ -226,10 +251,18 @@ class TFileDispatch {
   // What was at the material file's name when the save chose to replace it (NameIdOf); empty
   // when only a file of the OBJ file's exports is to be replaced.
   TNameId ObjMtlWas_;
+  // The user allowed ObjMtlWas_ to be replaced.
+  bool ObjMtlConfirmed_ = false;
   // While a native save writes: the numbered backup it keeps of the file it replaces.
   std::string BackupFile_;
   // While a save writes: the save of the model file, which decides what it may replace.
   TModelSave* Saving_ = nullptr;
+  // While a save writes: its messages (true: an error), shown once it has ended.
+  bool FHoldingMessages_ = false;
+  std::vector<std::pair<bool, std::string>> FHeldMessages_;
+  // Reads which files the model files of a folder name.
+  TModelFileNamesReader FModelFileNames;
+  THostSaveWaiting FSaveWaiting{FHost};
 };
 
 // An actor with a skeleton into the model as the skeletal imports do: meshes with bone weights,

@@ -62,7 +62,7 @@ bool TFileDispatch::WriteMD2(const std::string& FileName) {
   if (writer.ClampedValues > 0) FHost.Beep();
   for (const std::string& text : writer.Messages) {
     LastMessages.push_back(text);
-    FHost.ShowMessage(text);
+    SaveMessage(text);
   }
   bytes.SaveToFile(FileName);
   return true;

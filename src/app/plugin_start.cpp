@@ -4,6 +4,7 @@
 
 #include "app/file_dispatch.h"
 #include "app/texture_save_names.h"
+#include "common/model_save.h"
 #include "common/written_files.h"
 #include "meshedit/command_runner.h"
 #include "model/document.h"
@@ -34,7 +35,7 @@ void OnPluginStartClick(TPluginStartContext& C, const TPlugMenuItems& Items, int
       // The plug-in finds the picture of every material of the library from the exchange
       // file's folder, those without a file of their own written there; the run's table stays
       // as it is.
-      TModelSave Save(C.Files.WrittenFiles, C.ExchangeFile);
+      TModelSave Save(*C.Files.WrittenFiles, C.ExchangeFile, C.Files.ModelSaveOptions(false));
       TTextureSaveRequest Request = C.Files.TextureSaveRequest(C.ExchangeFile, false);
       Request.Save = &Save;
       for (const auto& Material : C.Doc.GLMaterialLibrary.Materials())
@@ -43,15 +44,29 @@ void OnPluginStartClick(TPluginStartContext& C, const TPlugMenuItems& Items, int
       TPluginModelParts Parts = PluginModelParts(C.Doc, C.Files);
       Parts.Names = &Textures.Names;
       std::string message;
-      try {
-        message = ExportModelForPlugin(C.ExchangeFile, Parts);
-      } catch (...) {
-        RemoveWrittenPictures(Textures);
-        throw;
+      // A picture that had to take another name meanwhile: the exchange file is written again
+      // naming it.
+      for (int Round = 1;; ++Round) {
+        bool Again = false;
+        try {
+          message = ExportModelForPlugin(C.ExchangeFile, Parts);
+        } catch (const TNamesChanged&) {
+          Again = true;
+        } catch (...) {
+          if (!Save.Placed()) RemoveWrittenPictures(Textures);
+          throw;
+        }
+        const std::vector<std::string> Changed = Save.TakeChanged();
+        if (!Changed.empty()) {
+          RenameChangedPictures(Textures, C.Doc.GLMaterialLibrary, Changed);
+          Again = true;
+        }
+        if (!Again) break;
+        if (Round >= 8)
+          throw EFileError("Error! The file " + shown +
+                           " was not saved. The files it names kept changing while it was saved.");
       }
-      // A picture that took another name: the exchange file is written again naming it.
-      if (CommitSavedPictures(Textures)) message = ExportModelForPlugin(C.ExchangeFile, Parts);
-      CompleteSavedPictures(Textures);
+      Save.Complete();
       if (!message.empty()) C.Host.ShowMessage(message);
       if (C.BeepEnabled) C.Host.Beep();
       C.Host.StatusText(2, "File " + shown + " saved 2.");

@@ -5,8 +5,9 @@
 #include <fstream>
 #include <functional>
 #include <system_error>
+#include <unordered_map>
 
-#include "common/written_files.h"
+#include "common/model_save.h"
 #include "engine/ascii_text.h"
 #include "engine/binary_stream.h"
 #include "engine/material_library.h"
@@ -19,11 +20,9 @@ bool SaveNamesIsFile(const std::filesystem::path& File) {
   return !File.empty() && std::filesystem::is_regular_file(File, Error);
 }
 
-// Both name one file, or two files of the same bytes (a copy made by an earlier save).
-bool SaveNamesSamePicture(const std::string& A, const std::string& B) {
-  if (!SaveNamesIsFile(A) || !SaveNamesIsFile(B)) return false;
+// Whether two regular files hold the same bytes.
+bool SaveNamesSameBytes(const std::string& A, const std::string& B) {
   std::error_code Error;
-  if (std::filesystem::equivalent(A, B, Error)) return true;
   const auto SizeA = std::filesystem::file_size(A, Error);
   if (Error) return false;
   const auto SizeB = std::filesystem::file_size(B, Error);
@@ -40,6 +39,25 @@ bool SaveNamesSamePicture(const std::string& A, const std::string& B) {
       return false;
   }
   return InA.eof() && InB.eof();
+}
+
+// File as it was (NameIdOf) while Holds told that it holds what the save names it for, the same
+// before and after the look; empty when it does not.
+TNameId SaveNamesIdWhile(const std::string& File, const std::function<bool()>& Holds) {
+  const TNameId Before = NameIdOf(File);
+  if (Before.empty() || !Holds() || NameIdOf(File) != Before) return {};
+  return Before;
+}
+
+// Both name one file, or two files of the same bytes (a copy made by an earlier save); Id: A as
+// it was compared.
+bool SaveNamesSamePicture(const std::string& A, const std::string& B, TNameId& Id) {
+  if (!SaveNamesIsFile(A) || !SaveNamesIsFile(B)) return false;
+  Id = SaveNamesIdWhile(A, [&] {
+    std::error_code Error;
+    return std::filesystem::equivalent(A, B, Error) || SaveNamesSameBytes(A, B);
+  });
+  return !Id.empty();
 }
 
 std::string SaveNamesSlashed(std::string Name) {
@@ -64,13 +82,61 @@ std::filesystem::path SaveNamesFolderOf(const std::string& File) {
   return Error ? Folder : Full;
 }
 
-// The file the readers' library finds for Name in the folders (";"-separated).
-std::string SaveNamesFind(const std::string& Folders, const std::string& Name) {
-  if (Folders.empty() || Name.empty()) return {};
-  TGLMaterialLibrary Finder;
-  Finder.TexturePaths = Folders;
-  return Finder.FindTextureFile(Name);
-}
+// Finds files as the readers' library does (TGLMaterialLibrary::FindTextureFile), reading each
+// folder at most once for the names that differ in case only: a save looks up many pictures.
+class TSaveNamesFinder {
+ public:
+  std::string Find(const std::string& Folders, const std::string& FileName) {
+    if (Folders.empty() || FileName.empty()) return {};
+    std::vector<std::string> Names{FileName};
+    const std::string Slashed = SaveNamesSlashed(FileName);
+    if (Slashed != FileName) Names.push_back(Slashed);
+    const std::string Bare = Slashed.substr(Slashed.find_last_of('/') + 1);
+    const bool Climbs = Slashed == ".." || Slashed.starts_with("../") ||
+                        Slashed.find("/../") != std::string::npos || Slashed.ends_with("/..");
+    const bool Absolute = Slashed.front() == '/' || (Slashed.size() >= 2 && Slashed[1] == ':');
+    if (Bare.empty() || Bare == "." || Bare == "..") return {};
+    if (Climbs || Absolute) Names = {Bare};
+    TGLMaterialLibrary Library;
+    Library.TexturePaths = Folders;
+    std::vector<std::string> List = Library.TextureFolders();
+    for (std::string& Folder : List) {
+      std::replace(Folder.begin(), Folder.end(), '\\', '/');
+      if (Folder.back() != '/') Folder += '/';
+      for (const std::string& N : Names)
+        if (SaveNamesIsFile(Folder + N)) return Folder + N;
+    }
+    for (const std::string& Folder : List) {
+      const auto& Listing = ListingOf(Folder);
+      const auto It = Listing.find(LowerAsciiText(Bare));
+      if (It == Listing.end()) continue;
+      std::string Found;
+      for (const std::string& N : It->second)
+        if (SaveNamesIsFile(Folder + N) && (Found.empty() || N < Found)) Found = N;
+      if (!Found.empty()) return Folder + Found;
+    }
+    return {};
+  }
+
+ private:
+  // The names of a folder by their ASCII lower case.
+  const std::unordered_map<std::string, std::vector<std::string>>& ListingOf(
+      const std::string& Folder) {
+    const auto Known = FListings.find(Folder);
+    if (Known != FListings.end()) return Known->second;
+    auto& Listing = FListings[Folder];
+    std::error_code Error;
+    std::filesystem::directory_iterator It(std::filesystem::path(Folder), Error);
+    for (; !Error && It != std::filesystem::directory_iterator(); It.increment(Error)) {
+      const std::string Name = It->path().filename().string();
+      Listing[LowerAsciiText(Name)].push_back(Name);
+    }
+    return Listing;
+  }
+
+  std::unordered_map<std::string, std::unordered_map<std::string, std::vector<std::string>>>
+      FListings;
+};
 
 bool SaveNamesTaken(const std::vector<std::string>& Taken, const std::string& Name) {
   for (const std::string& T : Taken)
@@ -106,6 +172,15 @@ bool SaveNamesHoldsPicture(const std::string& File, const QImage& Picture) {
   }
 }
 
+// Whether the picture that was read from or written to its file is still in that file: the file
+// is the one it was then, or holds the same pixels.
+bool SaveNamesStillHoldsPicture(const TGLTexture& Texture) {
+  if (!SaveNamesIsFile(Texture.PictureFile)) return false;
+  return (!Texture.PictureFileId.empty() &&
+          TGLTexture::PictureFileIdOf(Texture.PictureFile) == Texture.PictureFileId) ||
+         SaveNamesHoldsPicture(Texture.PictureFile, Texture.Image);
+}
+
 // Whether the file holds exactly these bytes.
 bool SaveNamesHoldsBytes(const std::string& File, std::string_view Bytes) {
   std::error_code Error;
@@ -123,11 +198,11 @@ bool SaveNamesHoldsBytes(const std::string& File, std::string_view Bytes) {
 // A picture the user lost the file of is written at the best quality a JPEG name allows.
 constexpr int32_t SaveNamesJpegQuality = 100;
 
-// How many pictures are written ahead of taking their places: a save holds a bounded number of
-// files open, whatever the number of pictures.
-constexpr size_t PicturesAtOnce = 64;
+// How many pictures take their names in one step of the save (one note in the record, then the
+// renames).
+constexpr size_t PicturesAtOnce = 256;
 
-// A new picture, written whole, waiting for its name.
+// A new picture, written whole into the save's folder, waiting for its name.
 struct TPlacing {
   std::string Material;
   // The name the model gave, for the report of shortened names.
@@ -135,7 +210,7 @@ struct TPlacing {
   std::string File;
   std::string Full;
   TSaveNameCandidates Candidates;
-  std::unique_ptr<TSafeSaveFile> Picture;
+  std::unique_ptr<TStagedFile> Picture;
 };
 
 // The picture, when it goes to another name than File (Full) beside the new file: what names it
@@ -147,6 +222,11 @@ void SaveNamesMoved(TTextureSaveNames& Out, const std::string& Material, const s
   std::replace(Out.Named.begin(), Out.Named.end(), Full, NewFull);
   for (auto& [M, Path] : Out.PictureFiles)
     if (M == Material && Path == Full) Path = NewFull;
+  for (TTextureSaveNames::TPicture& P : Out.Pictures)
+    if (P.Full == Full) {
+      P.File = NewFile;
+      P.Full = NewFull;
+    }
   const std::string Line = ShortNameReportLine(Name, File);
   if (const size_t At = Out.ShortNamesReport.find(Line); At != std::string::npos)
     Out.ShortNamesReport.replace(At, Line.size(), ShortNameReportLine(Name, NewFile));
@@ -159,40 +239,52 @@ void SaveNamesMoved(TTextureSaveNames& Out, const std::string& Material, const s
 void PlacePictures(TTextureSaveNames& Out, std::vector<TPlacing>& Placing,
                    const std::filesystem::path& Folder) {
   while (!Placing.empty()) {
-    std::vector<TWrittenFiles::TPut> Puts;
-    for (const TPlacing& P : Placing) Puts.push_back({P.Full, P.Picture.get(), {}});
+    const size_t Count = std::min(Placing.size(), PicturesAtOnce);
+    std::vector<TModelSave::TPut> Puts;
+    for (size_t i = 0; i < Count; ++i)
+      Puts.push_back({Placing[i].Full, Placing[i].Picture.get(), nullptr, {}});
     std::vector<bool> Placed;
     try {
-      if (Out.Save) {
-        Placed = Out.Save->PlaceNew(Puts);
-      } else {
-        for (const TWrittenFiles::TPut& P : Puts) Placed.push_back(P.Temp->CommitNew(P.File));
-      }
+      Placed = Out.Save->PlaceNew(Puts);
     } catch (const EStreamError& E) {
-      const auto Failed = std::find_if(Placing.begin(), Placing.end(),
-                                       [](const TPlacing& P) { return !P.Picture->Committed(); });
-      const TPlacing& P = Failed == Placing.end() ? Placing.front() : *Failed;
-      for (const TPlacing& Done : Placing)
-        if (Done.Picture->Committed()) Out.Written.push_back(Done.Full);
+      const TPlacing& P = Placing.front();
       throw EFileError("Error! The texture of the material '" + P.Material +
                        "' could not be written to '" + P.Full + "'. " + E.what());
     }
     std::vector<TPlacing> Again;
     for (size_t i = 0; i < Placing.size(); ++i) {
       TPlacing& P = Placing[i];
-      if (Placed[i]) {
+      if (i < Count && Placed[i]) {
         Out.Written.push_back(P.Full);
         continue;
       }
-      const std::string File = SaveNamesFreeName(Folder, P.Candidates, Out.Taken);
-      const std::string Full = (Folder / File).string();
-      Out.Taken.push_back(File);
-      SaveNamesMoved(Out, P.Material, P.Name, P.File, P.Full, File, Full);
-      P.File = File;
-      P.Full = Full;
+      if (i < Count) {
+        const std::string File = SaveNamesFreeName(Folder, P.Candidates, Out.Taken);
+        const std::string Full = (Folder / File).string();
+        Out.Taken.push_back(File);
+        SaveNamesMoved(Out, P.Material, P.Name, P.File, P.Full, File, Full);
+        P.File = File;
+        P.Full = Full;
+      }
       Again.push_back(std::move(P));
     }
     Placing = std::move(Again);
+  }
+}
+
+// The picture of Material from memory, encoded as its name File says, in the save's folder.
+std::unique_ptr<TStagedFile> SaveNamesStagedPicture(TModelSave& Save, const QImage& Picture,
+                                                    const std::string& Material,
+                                                    const std::string& Full) {
+  try {
+    const QByteArray Encoded = EncodeTextureBitmap(Picture, Full, SaveNamesJpegQuality);
+    std::unique_ptr<TStagedFile> Staged = Save.Stage();
+    Staged->Write(Encoded.constData(), Encoded.size());
+    Staged->Finish();
+    return Staged;
+  } catch (const EStreamError& E) {
+    throw EFileError("Error! The texture of the material '" + Material +
+                     "' could not be written to '" + Full + "'. " + E.what());
   }
 }
 
@@ -222,13 +314,16 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
           ? Library.TexturePaths
           : SaveNamesFolderOf(Request.OldModelFile).string() + ";" + Library.TexturePaths;
   const std::string ModelStem = std::filesystem::path(Request.NewModelFile).stem().string();
+  // Without a save nothing is written beside the file: it carries its pictures.
+  const bool Writes = !Request.PicturesEmbedded && Request.Save != nullptr;
+  TSaveNamesFinder Finder;
   // A name the file can hold as it is.
   const auto Fits = [&Request](const std::string& Name) {
     return (!Request.BareNames || Name.find('/') == std::string::npos) &&
            (!Request.ShortNames || IsShortTextureFileName(Name)) &&
            (Request.MaxNameLength == 0 || Name.size() <= Request.MaxNameLength);
   };
-  // Whether the save may give the file other bytes: it tries to, once the model file is written.
+  // Whether the save may give the file other bytes: it tries to, with the model file.
   const auto Own = [&Request](const std::string& Full) {
     return Request.Save && Request.Save->MayReplace(Full);
   };
@@ -240,19 +335,21 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
   std::vector<std::string>& Taken = Out.Taken;
   // The new pictures, written whole and waiting for their names.
   std::vector<TPlacing> Placing;
+  // The files named as they are (decided before any new picture takes its place), and for each
+  // the picture to write anew should it have changed since it was compared.
+  std::vector<TModelSave::TAsIs> AsIs;
+  std::vector<TTextureSaveNames::TPicture> AsIsPictures;
   try {
     for (const std::string& Material : Request.UsedMaterials) {
       if (Material.empty() || SaveNamesTaken(Done, Material)) continue;
       Done.push_back(Material);
-      // The pictures written so far take their names, a bounded number at a time.
-      if (Placing.size() >= PicturesAtOnce) PlacePictures(Out, Placing, NewFolder);
       const TGLLibMaterial* M = Library.LibMaterialByName(Material);
       const int32_t Index = Out.Names.IndexOf(Material);
       const std::string Name =
           Index >= 0 ? Out.Names.Items[static_cast<size_t>(Index)].FileName : std::string();
       std::string Source =
           Index >= 0 ? Out.Names.Items[static_cast<size_t>(Index)].Path : std::string();
-      if (!SaveNamesIsFile(Source)) Source = FullTexturePath(SaveNamesFind(OldFolders, Name));
+      if (!SaveNamesIsFile(Source)) Source = FullTexturePath(Finder.Find(OldFolders, Name));
       // The name the file stores (and, when it was no longer the one recorded, the report of
       // it); Path: the file the table keeps for it; Place: the file the saved model names by it.
       const auto Named = [&](const std::string& File, const std::string& Path,
@@ -271,71 +368,70 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
       // free (no file there, not given by this save), that holds Bytes already, or that the
       // model's own saves wrote; Prefer, a file of the model's own, is tried first. Without
       // Bytes (a file that carries its pictures) the name only. Bytes go into a free name
-      // through a temporary file that takes the name only while it is free, and into a file of
-      // the model's own once the model file is written, if it is still the model's then.
-      const auto Put = [&](const TSaveNameCandidates& Candidate, const std::string* Bytes,
-                           const std::string& PermissionsOf, const std::string& Prefer,
-                           const std::function<EFileError(const std::string&, const std::string&)>&
-                               Fail) {
-        enum class TUse { None, New, Same, Replace };
-        const auto Use = [&](const std::string& File) {
-          if (SaveNamesTaken(Taken, File)) return TUse::None;
-          const std::string Full = (NewFolder / File).string();
-          if (!NameTakenOnDisk(Full)) return TUse::New;
-          // A link, a folder or anything but a regular file is another's: passed over.
-          std::error_code Error;
-          if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(Full, Error)))
-            return TUse::None;
-          if (Bytes && SaveNamesHoldsBytes(Full, *Bytes)) return TUse::Same;
-          return Own(Full) ? TUse::Replace : TUse::None;
-        };
-        std::string File;
-        TUse How = TUse::None;
-        std::error_code Error;
-        const std::filesystem::path PreferPath(Prefer);
-        if (!Prefer.empty() &&
-            std::filesystem::equivalent(PreferPath.parent_path(), NewFolder, Error) &&
-            SaveNamesIsCandidate(Candidate, PreferPath.filename().string()) && Own(Prefer)) {
-          File = PreferPath.filename().string();
-          How = Use(File);
-        }
-        for (int32_t n = 0; How == TUse::None; ++n) {
-          File = Candidate(n);
-          How = Use(File);
-        }
-        std::string Full = (NewFolder / File).string();
-        if (!Bytes || How == TUse::Same) return std::make_pair(File, Full);
-        // A file the model file as it is may name takes its new bytes once the model file is
-        // replaced; a file of the model's own that it does not name takes them now, so that a
-        // save ended between the two leaves no model file showing a picture it never had.
-        if (How == TUse::Replace && Request.Save->NamedByModel(Full)) {
-          Out.Replacing.push_back({Material, Name, File, Full, *Bytes, PermissionsOf, Candidate});
-          return std::make_pair(File, Full);
-        }
-        try {
-          // A link at the name is replaced, never written through.
-          auto Picture = std::make_unique<TSafeSaveFile>(Full, PermissionsOf, TSaveLink::Replace);
-          Picture->Write(Bytes->data(), static_cast<int64_t>(Bytes->size()));
-          Picture->Finish();
-          if (How == TUse::Replace) {
-            if (Request.Save->Replace({{Full, Picture.get(), {}}}).front())
+      // through the save's folder, taking the name only while it is free, and into a file of the
+      // model's own with the model file, if it is still the model's then.
+      const auto Put =
+          [&](const TSaveNameCandidates& Candidate, const std::string* Bytes,
+              const std::string& PermissionsOf, const std::string& Prefer,
+              const std::function<EFileError(const std::string&, const std::string&)>& Fail) {
+            enum class TUse { None, New, Same, Replace };
+            TNameId SameId;
+            const auto Use = [&](const std::string& File) {
+              if (SaveNamesTaken(Taken, File)) return TUse::None;
+              const std::string Full = (NewFolder / File).string();
+              if (!NameTakenOnDisk(Full)) return TUse::New;
+              // A link, a folder or anything but a regular file is another's: passed over.
+              std::error_code Error;
+              if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(Full, Error)))
+                return TUse::None;
+              if (Bytes) {
+                SameId = SaveNamesIdWhile(Full, [&] { return SaveNamesHoldsBytes(Full, *Bytes); });
+                if (!SameId.empty()) return TUse::Same;
+              }
+              return Own(Full) ? TUse::Replace : TUse::None;
+            };
+            std::string File;
+            TUse How = TUse::None;
+            std::error_code Error;
+            const std::filesystem::path PreferPath(Prefer);
+            if (!Prefer.empty() &&
+                std::filesystem::equivalent(PreferPath.parent_path(), NewFolder, Error) &&
+                SaveNamesIsCandidate(Candidate, PreferPath.filename().string()) && Own(Prefer)) {
+              File = PreferPath.filename().string();
+              How = Use(File);
+            }
+            for (int32_t n = 0; How == TUse::None; ++n) {
+              File = Candidate(n);
+              How = Use(File);
+            }
+            const std::string Full = (NewFolder / File).string();
+            if (!Bytes) return std::make_pair(File, Full);
+            Out.Pictures.push_back({Material, Name, File, Full, Candidate});
+            if (How == TUse::Same) {
+              AsIs.push_back({Full, SameId});
+              AsIsPictures.push_back(Out.Pictures.back());
               return std::make_pair(File, Full);
-            // No longer the model's own (changed meanwhile): a free name instead.
-            File = SaveNamesFreeName(NewFolder, Candidate, Taken);
-            Full = (NewFolder / File).string();
-          }
-          // Takes its name with other new pictures.
-          Taken.push_back(File);
-          Placing.push_back({Material, Name, File, Full, Candidate, std::move(Picture)});
-        } catch (const EStreamError& E) {
-          throw Fail(Full, E.what());
-        }
-        return std::make_pair(File, Full);
-      };
+            }
+            try {
+              // A link at the name is replaced, never written through.
+              std::unique_ptr<TStagedFile> Picture = Request.Save->Stage(PermissionsOf);
+              Picture->Write(Bytes->data(), static_cast<int64_t>(Bytes->size()));
+              Picture->Finish();
+              if (How == TUse::Replace) {
+                Request.Save->ReplaceWithModel(Full, std::move(Picture));
+              } else {
+                // Takes its name with the other new pictures.
+                Placing.push_back({Material, Name, File, Full, Candidate, std::move(Picture)});
+              }
+            } catch (const EStreamError& E) {
+              throw Fail(Full, E.what());
+            }
+            return std::make_pair(File, Full);
+          };
       // The picture from memory under one of Candidate's names.
       const auto WriteNew = [&](const TSaveNameCandidates& Candidate, const std::string& Prefer) {
         std::string Bytes;
-        if (!Request.PicturesEmbedded) {
+        if (Writes) {
           try {
             const QByteArray Encoded =
                 EncodeTextureBitmap(M->Texture.Image, Candidate(0), SaveNamesJpegQuality);
@@ -344,9 +440,9 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
             throw CannotWrite((NewFolder / Candidate(0)).string(), E.what());
           }
         }
-        const auto [File, Full] = Put(Candidate, Request.PicturesEmbedded ? nullptr : &Bytes,
-                                      std::string(), Prefer, CannotWrite);
-        if (Request.PicturesEmbedded) {
+        const auto [File, Full] =
+            Put(Candidate, Writes ? &Bytes : nullptr, std::string(), Prefer, CannotWrite);
+        if (!Writes) {
           Named(File, std::string(), std::string());
           return;
         }
@@ -359,15 +455,21 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
         WriteNew(Candidates(SafeTextureFileName(ModelStem + "_" + Material), ".png"),
                  M->Texture.PictureFile);
       };
-      // A picture whose file has gone, under the name the model gives it.
-      const auto WriteUnderName = [&] {
-        const std::string Slashed = SaveNamesSlashed(Name);
+      // The candidates of a picture written under the name the model gives it.
+      const auto UnderName = [&](const std::string& Given) -> std::optional<TSaveNameCandidates> {
+        const std::string Slashed = SaveNamesSlashed(Given);
         const std::filesystem::path Bare(Slashed.substr(Slashed.find_last_of('/') + 1));
-        if (Bare.stem().empty() || Bare == "." || Bare == "..") return WriteOwn();
+        if (Bare.stem().empty() || Bare == "." || Bare == "..") return std::nullopt;
         const std::string Ext = TextureFileFormatOf(Bare.string()) != TTextureFileFormat::Unknown
                                     ? Bare.extension().string()
                                     : std::string(".png");
-        WriteNew(Candidates(SafeTextureFileName(Bare.stem().string()), Ext), std::string());
+        return Candidates(SafeTextureFileName(Bare.stem().string()), Ext);
+      };
+      // A picture whose file has gone, or no longer holds it, under the name the model gives it.
+      const auto WriteUnderName = [&] {
+        const std::optional<TSaveNameCandidates> Under = UnderName(Name);
+        if (!Under) return WriteOwn();
+        WriteNew(*Under, std::string());
       };
 
       // Whether the pixels are those of the file Source.
@@ -375,11 +477,11 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
       const TGLTexture* Texture = M ? &M->Texture : nullptr;
       if (Texture && Texture->Enabled() && Texture->HasImage() && !Texture->ShowsPlaceholder()) {
         if (Texture->HoldsFilePicture()) {
-          if (SaveNamesIsFile(Texture->PictureFile)) {
+          if (SaveNamesStillHoldsPicture(*Texture)) {
             Source = Texture->PictureFile;
           } else if (!SaveNamesHoldsPicture(Source, Texture->Image)) {
             // A file that carries its pictures keeps the name for it.
-            if (!Request.PicturesEmbedded) {
+            if (Writes) {
               WriteUnderName();
               continue;
             }
@@ -400,11 +502,21 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
           continue;
         }
       }
-      // The file the picture is named by (Place: the file the saved model finds by that name).
+      // The file the picture is named by (Place: the file the saved model finds by that name,
+      // which is named as it is while it is still the file looked at, Id).
       const auto NamedFile = [&](const std::string& File, const std::string& Path,
-                                 const std::string& Place) {
+                                 const std::string& Place, const TNameId& Id) {
         Named(File, Path, Place);
         if (FilePixels) Out.PictureFiles.emplace_back(Material, Path);
+        // A copy or a picture written by the save was decided as it was put.
+        if (!Writes || Id.empty() || M == nullptr || !M->Texture.HasImage()) return;
+        AsIs.push_back({Place, Id});
+        // Should it change meanwhile: its pixels beside the new file, under its name there.
+        const std::string Bare = std::filesystem::path(SaveNamesSlashed(File)).filename().string();
+        const std::optional<TSaveNameCandidates> Under = UnderName(Bare);
+        AsIsPictures.push_back(
+            {Material, Name, File, Place,
+             Under ? *Under : Candidates(SafeTextureFileName(ModelStem + "_" + Material), ".png")});
       };
 
       if (Source.empty()) {
@@ -426,11 +538,12 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
       // texture folders, when the new folder holds no file of that name): it names that file.
       const std::string Slashed = SaveNamesSlashed(Name);
       if (!Slashed.empty() && Fits(Slashed)) {
-        const std::string InNewFolder = SaveNamesFind(NewFolder.string(), Slashed);
+        const std::string InNewFolder = Finder.Find(NewFolder.string(), Slashed);
         const std::string Found =
-            InNewFolder.empty() ? SaveNamesFind(Library.TexturePaths, Slashed) : InNewFolder;
-        if (SaveNamesSamePicture(Found, Source)) {
-          NamedFile(Slashed, Source, Found);
+            InNewFolder.empty() ? Finder.Find(Library.TexturePaths, Slashed) : InNewFolder;
+        TNameId Id;
+        if (SaveNamesSamePicture(Found, Source, Id)) {
+          NamedFile(Slashed, Source, Found, Id);
           continue;
         }
       }
@@ -441,7 +554,17 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
                                        .lexically_relative(NewFolder)
                                        .generic_string();
       if (SaveNamesStaysInFolder(Relative) && Fits(Relative)) {
-        NamedFile(Relative, Source, (NewFolder / Relative).string());
+        const std::string Place = (NewFolder / Relative).string();
+        const TNameId Id = SaveNamesIdWhile(Place, [&] {
+          return !FilePixels || SaveNamesStillHoldsPicture(M->Texture) ||
+                 SaveNamesHoldsPicture(Place, M->Texture.Image);
+        });
+        if (!Id.empty() || !Writes) {
+          NamedFile(Relative, Source, Place, Id);
+          continue;
+        }
+        // Changed while it was looked at: its pixels are written beside the new file instead.
+        WriteUnderName();
         continue;
       }
       // A file that carries its pictures names the file elsewhere as the model does.
@@ -450,7 +573,7 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
         continue;
       }
       // Elsewhere, or under a name the file cannot hold: a copy beside the new file, made
-      // through a temporary file, so that a full disk or a kill leaves no cut picture.
+      // through the save's folder, so that a full disk or a kill leaves no cut picture.
       const auto CannotCopy = [&](const std::string& Full, const std::string& Why) {
         return EFileError("Error! The texture file '" + Source + "' of the material '" + Material +
                           "' could not be copied to '" + Full + "'. " + Why);
@@ -459,7 +582,7 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
       const TSaveNameCandidates Candidate =
           Candidates(SourcePath.stem().string(), SourcePath.extension().string());
       std::string Bytes;
-      if (!Request.PicturesEmbedded) {
+      if (Writes) {
         try {
           const std::vector<uint8_t> Read = ReadFileBytes(Source);
           Bytes.assign(Read.begin(), Read.end());
@@ -467,15 +590,41 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
           throw CannotCopy((NewFolder / Candidate(0)).string(), E.what());
         }
       }
-      const auto [File, Full] =
-          Put(Candidate, Request.PicturesEmbedded ? nullptr : &Bytes, Source, {}, CannotCopy);
-      const std::string Copy = Request.PicturesEmbedded ? std::string() : Full;
-      NamedFile(File, Copy, Copy);
+      const auto [File, Full] = Put(Candidate, Writes ? &Bytes : nullptr, Source, {}, CannotCopy);
+      const std::string Copy = Writes ? Full : std::string();
+      NamedFile(File, Copy, Copy, {});
     }
-    PlacePictures(Out, Placing, NewFolder);
-    // From here on the model file may come to name them, also when this save ends before it is
-    // complete.
-    if (Out.Save) Out.Save->Naming(Out.Named);
+    if (Writes) {
+      // Should one of them change before the model file takes its place, its pixels are
+      // written anew under a free name.
+      for (const TTextureSaveNames::TPicture& P : AsIsPictures)
+        if (std::none_of(Out.Pictures.begin(), Out.Pictures.end(),
+                         [&P](const TTextureSaveNames::TPicture& Q) { return Q.Full == P.Full; }))
+          Out.Pictures.push_back(P);
+      // The files named as they are, first: each while it is still the file compared.
+      const std::vector<bool> Kept = Request.Save->NameAsIs(AsIs);
+      for (size_t i = 0; i < AsIs.size(); ++i) {
+        if (Kept[i]) continue;
+        // Changed since it was compared: the picture from memory under a free name.
+        const TTextureSaveNames::TPicture& P = AsIsPictures[i];
+        const TGLLibMaterial* M = Library.LibMaterialByName(P.Material);
+        if (M == nullptr || !M->Texture.HasImage()) continue;
+        const std::string File = SaveNamesFreeName(NewFolder, P.Candidates, Taken);
+        const std::string Full = (NewFolder / File).string();
+        Taken.push_back(File);
+        std::unique_ptr<TStagedFile> Picture =
+            SaveNamesStagedPicture(*Request.Save, M->Texture.Image, P.Material, Full);
+        SaveNamesMoved(Out, P.Material, P.Name, P.File, P.Full, File, Full);
+        bool Listed = false;
+        for (const auto& [Material, Path] : Out.PictureFiles) Listed |= Path == Full;
+        if (!Listed) Out.PictureFiles.emplace_back(P.Material, Full);
+        Placing.push_back({P.Material, P.Name, File, Full, P.Candidates, std::move(Picture)});
+      }
+      PlacePictures(Out, Placing, NewFolder);
+      // From here on the model file may come to name them, also when this save ends before it
+      // is complete.
+      Request.Save->Naming(Out.Named);
+    }
   } catch (...) {
     RemoveWrittenPictures(Out);
     throw;
@@ -483,58 +632,37 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
   return Out;
 }
 
-bool CommitSavedPictures(TTextureSaveNames& Saved) {
-  bool Moved = false;
-  const std::filesystem::path Folder =
-      Saved.Replacing.empty() ? std::filesystem::path()
-                              : std::filesystem::path(Saved.Replacing.front().Full).parent_path();
-  // A bounded number at a time: each written whole, then put in place if its file is, right
-  // then, still one the save may replace.
-  for (size_t First = 0; First < Saved.Replacing.size(); First += PicturesAtOnce) {
-    const size_t End = std::min(Saved.Replacing.size(), First + PicturesAtOnce);
-    std::vector<std::unique_ptr<TSafeSaveFile>> Pictures;
-    std::vector<TWrittenFiles::TPut> Puts;
-    for (size_t i = First; i < End; ++i) {
-      const TTextureSaveNames::TReplacing& R = Saved.Replacing[i];
-      try {
-        // A link at the name is replaced, never written through.
-        Pictures.push_back(
-            std::make_unique<TSafeSaveFile>(R.Full, R.PermissionsOf, TSaveLink::Replace));
-        Pictures.back()->Write(R.Bytes.data(), static_cast<int64_t>(R.Bytes.size()));
-        Pictures.back()->Finish();
-      } catch (const EStreamError& E) {
-        throw EFileError("Error! The texture of the material '" + R.Material +
-                         "' could not be written to '" + R.Full + "'. " + E.what());
-      }
-      Puts.push_back({R.Full, Pictures.back().get(), {}});
+bool RenameChangedPictures(TTextureSaveNames& Saved, const TGLMaterialLibrary& Library,
+                           const std::vector<std::string>& Changed) {
+  if (!Saved.Save || Changed.empty()) return false;
+  std::vector<TPlacing> Placing;
+  const std::filesystem::path Folder(Saved.Save->Folder());
+  for (const std::string& Key : Changed) {
+    const auto It = std::find_if(
+        Saved.Pictures.begin(), Saved.Pictures.end(),
+        [&Key](const TTextureSaveNames::TPicture& P) { return WrittenFileKey(P.Full) == Key; });
+    if (It == Saved.Pictures.end()) continue;
+    const TTextureSaveNames::TPicture P = *It;
+    // The bytes the save meant to replace the file with, or the pixels written anew.
+    std::unique_ptr<TStagedFile> Picture = Saved.Save->TakeReplacement(P.Full);
+    const std::string File = SaveNamesFreeName(Folder, P.Candidates, Saved.Taken);
+    const std::string Full = (Folder / File).string();
+    if (!Picture) {
+      const TGLLibMaterial* M = Library.LibMaterialByName(P.Material);
+      if (M == nullptr || !M->Texture.HasImage()) continue;
+      Picture = SaveNamesStagedPicture(*Saved.Save, M->Texture.Image, P.Material, Full);
     }
-    const std::vector<bool> Replaced =
-        Saved.Save ? Saved.Save->Replace(Puts) : std::vector<bool>(Puts.size(), false);
-    // A file that is no longer the model's own (the user changed it meanwhile) keeps its bytes:
-    // the picture takes a free name instead.
-    std::vector<TPlacing> Placing;
-    for (size_t i = First; i < End; ++i) {
-      if (Replaced[i - First]) continue;
-      const TTextureSaveNames::TReplacing& R = Saved.Replacing[i];
-      const std::string File = SaveNamesFreeName(Folder, R.Candidates, Saved.Taken);
-      const std::string Full = (Folder / File).string();
-      Saved.Taken.push_back(File);
-      SaveNamesMoved(Saved, R.Material, R.Name, R.File, R.Full, File, Full);
-      Placing.push_back(
-          {R.Material, R.Name, File, Full, R.Candidates, std::move(Pictures[i - First])});
-      Moved = true;
-    }
-    PlacePictures(Saved, Placing, Folder);
+    Saved.Taken.push_back(File);
+    SaveNamesMoved(Saved, P.Material, P.Name, P.File, P.Full, File, Full);
+    bool Listed = false;
+    for (const auto& [Material, Path] : Saved.PictureFiles) Listed |= Path == Full;
+    if (!Listed) Saved.PictureFiles.emplace_back(P.Material, Full);
+    Placing.push_back({P.Material, P.Name, File, Full, P.Candidates, std::move(Picture)});
   }
-  Saved.Replacing.clear();
-  return Moved;
-}
-
-void CompleteSavedPictures(TTextureSaveNames& Saved, const std::vector<std::string>& OtherFiles) {
-  if (!Saved.Save) return;
-  std::vector<std::string> Files = Saved.Named;
-  Files.insert(Files.end(), OtherFiles.begin(), OtherFiles.end());
-  Saved.Save->Complete(Files);
+  if (Placing.empty()) return false;
+  PlacePictures(Saved, Placing, Folder);
+  Saved.Save->Naming(Saved.Named);
+  return true;
 }
 
 void NoteSavedPictures(const TTextureSaveNames& Saved, TGLMaterialLibrary& Library) {
@@ -543,14 +671,6 @@ void NoteSavedPictures(const TTextureSaveNames& Saved, TGLMaterialLibrary& Libra
 }
 
 void RemoveWrittenPictures(TTextureSaveNames& Saved) {
-  Saved.Replacing.clear();
-  if (Saved.Save) {
-    Saved.Save->RemoveOwn(Saved.Written);
-  } else {
-    for (const std::string& File : Saved.Written) {
-      std::error_code Error;
-      std::filesystem::remove(File, Error);
-    }
-  }
+  if (Saved.Save) Saved.Save->RemoveOwn(Saved.Written);
   Saved.Written.clear();
 }

@@ -29,16 +29,17 @@
 //   PNG name it would be written under, so that it is written as a PNG once saved without them.
 //
 // Which files a save may replace is decided by the save of the model file (TModelSave, in
-// common/written_files.h, which states the rule), never by a name, and at the moment it acts: a
-// name that is taken by a file is passed over, to the next number, unless that file already holds
-// the bytes the save would write (it is named as it is) or may be one the save replaces; the
-// picture replaces it once the model file is written, and only if the file is, right then, still
-// as a save of the same model file wrote it and named by no other saved model file; otherwise the
-// picture takes a free name and the model file is written again naming it. A symbolic link at a
-// name is another's as well (passed over; a file of the model's own that is replaced replaces the
-// link, never the file it leads to). New pictures are written whole, a bounded number at a time,
-// and then each takes its name only while no file has it. Every file the saved model file names is
-// told to the record by its place beside the model file, however the save found it.
+// common/model_save.h, which states the rule), never by a name, and at the moment it acts: a
+// name that is taken by a file is passed over, to the next number, unless that file holds the
+// bytes the save would write (it is named as it is, while it is still that file) or may be one of
+// the model's own that the save replaces (with the model file, if it is still its own then;
+// otherwise the picture takes a free name and the model file is written again naming it). A
+// picture read from a file is named by that file only while the file still holds its pixels; else
+// it is written from memory under a free name. A symbolic link at a name is another's as well
+// (passed over; a file of the model's own that is replaced replaces the link, never the file it
+// leads to). New pictures are written whole, one at a time, into the save's own hidden folder and
+// then take their names, each only while no file has it. Every file the saved model file names is
+// told to the save by its place beside the model file, however the save found it.
 //
 // Nothing of the model changes; the caller hands the table to the writers and keeps it after a
 // successful save (with NoteSavedPictures), or removes the files written when the save fails.
@@ -74,8 +75,8 @@ struct TTextureSaveRequest {
   bool ShortNames = false;
   // The file holds names of at most this many bytes; 0: no limit.
   size_t MaxNameLength = 0;
-  // The save of the new model file, which decides what may be replaced; null: no file is the
-  // program's own, so none is replaced.
+  // The save of the new model file, which decides what may be replaced and puts the pictures in
+  // place; null only for a file that carries its pictures (nothing is written beside it).
   TModelSave* Save = nullptr;
 };
 
@@ -94,23 +95,8 @@ struct TSaveNameCandidates {
 struct TTextureSaveNames {
   // The run's table with the names this save writes, each with the full path of its file.
   TMatFileNames Names;
-  // Picture files this save wrote or copied beside the new file.
+  // Picture files this save put in place beside the new file.
   std::vector<std::string> Written;
-  // The pictures that are to replace files an earlier save of the model wrote, once the model
-  // file is written.
-  struct TReplacing {
-    std::string Material;
-    // The name the model gave, for the report of shortened names.
-    std::string Name;
-    // The name in the new file's folder, and its full path.
-    std::string File;
-    std::string Full;
-    std::string Bytes;
-    std::string PermissionsOf;
-    // The names the picture may take instead.
-    TSaveNameCandidates Candidates;
-  };
-  std::vector<TReplacing> Replacing;
   // Every file the new model file names (full paths of the places it names), written by this
   // save or not.
   std::vector<std::string> Named;
@@ -123,22 +109,31 @@ struct TTextureSaveNames {
   // One line per name the save shortened to an 8.3 name or to the length limit
   // (ShortNameReportLine); empty when none.
   std::string ShortNamesReport;
+  // The pictures the save names beside the new file, by the full path of their place: how each
+  // is written anew under another name when what the save decided for it no longer holds.
+  struct TPicture {
+    std::string Material;
+    // The name the model gave, for the report of shortened names.
+    std::string Name;
+    std::string File;
+    std::string Full;
+    // The names the picture may take instead.
+    TSaveNameCandidates Candidates;
+  };
+  std::vector<TPicture> Pictures;
 };
 
 // Throws EFileError naming the material when a picture file cannot be written, with the
 // system's reason; the files written before are removed again.
 TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request);
 
-// The model file is written: the pictures that replace earlier ones take their places, each only
-// if its file is still one the save may replace; one that is not takes a free name instead, and
-// the result is true: the names changed, and the model file must be written again with them.
-// Throws EFileError with the system's reason when a picture cannot be written.
-bool CommitSavedPictures(TTextureSaveNames& Saved);
-// The save is complete: the record takes every file the model file names as named by it, with
-// OtherFiles (what else the save wrote beside the model file: the material file of an OBJ file).
-void CompleteSavedPictures(TTextureSaveNames& Saved,
-                           const std::vector<std::string>& OtherFiles = {});
+// A write of the model file found files the save had decided on no longer so (TModelSave::
+// TakeChanged): each picture among them takes a free name with its bytes (those the save meant
+// to replace a file with, or its pixels written anew), and what names it follows. True when a
+// name changed: the model file must be written again. Throws EFileError.
+bool RenameChangedPictures(TTextureSaveNames& Saved, const TGLMaterialLibrary& Library,
+                           const std::vector<std::string>& Changed);
 // The save is done: each material's texture knows the file that now holds its pixels.
 void NoteSavedPictures(const TTextureSaveNames& Saved, TGLMaterialLibrary& Library);
-// Removes the picture files a save wrote (the save failed); the replacements are dropped.
+// Removes the picture files a save put in place (the save failed), each while nothing names it.
 void RemoveWrittenPictures(TTextureSaveNames& Saved);

@@ -509,70 +509,43 @@ void TSafeSaveFile::Finish() {
   FFinished = true;
 }
 
-void TSafeSaveFile::Commit(const std::function<void(const std::string& temp)>& beforeRename) {
-  Finish();
-  const int closed = ::close(FFd);
-  FFd = -1;
-  if (closed != 0) Fail("Cannot write file", errno);
-  if (beforeRename) beforeRename(FTemp);
-  // What took the name meanwhile is looked at again right before the rename.
-  RefuseSpecialTarget(FTarget, FFileName);
-  if (::rename(FTemp.c_str(), FTarget.c_str()) != 0) Fail("Cannot replace file", errno);
-  FCommitted = true;
-}
-
 namespace {
 
-// The same file, with the bytes it had: a write changes the size or the modification time.
-bool SameFileBytes(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
+// The route of this thread's save, if any.
+thread_local TSaveRouteTarget* SaveRouteOfThread = nullptr;
 
 }  // namespace
 
-bool TSafeSaveFile::CommitOver(int held, const struct stat& checked) {
+TSaveRoute::TSaveRoute(TSaveRouteTarget& target) : FBefore(SaveRouteOfThread) {
+  SaveRouteOfThread = &target;
+}
+
+TSaveRoute::~TSaveRoute() {
+  SaveRouteOfThread = FBefore;
+}
+
+void TSafeSaveFile::Commit(const std::function<void(const std::string& temp)>& beforeRename) {
   Finish();
-  struct stat now {};
-  if (::fstat(held, &now) != 0 || !SameFileBytes(now, checked) ||
-      now.st_ctim.tv_sec != checked.st_ctim.tv_sec ||
-      now.st_ctim.tv_nsec != checked.st_ctim.tv_nsec)
-    return false;
+  if (beforeRename) beforeRename(FTemp);
+  if (SaveRouteOfThread != nullptr && SaveRouteOfThread->TakesTarget(FTarget)) {
+    SaveRouteOfThread->CommitTarget(*this);
+    if (!FCommitted) Fail("Cannot replace file", EAGAIN);
+    return;
+  }
+  PlaceOver();
+}
+
+void TSafeSaveFile::PlaceOver() {
+  Finish();
+  // What took the name meanwhile is looked at again right before the rename.
   RefuseSpecialTarget(FTarget, FFileName);
-  if (::renameat2(AT_FDCWD, FTemp.c_str(), AT_FDCWD, FTarget.c_str(), RENAME_EXCHANGE) != 0) {
-    const int error = errno;
-    // The name went meanwhile: nothing there is replaced.
-    if (error == ENOENT) return false;
-    if (error != EINVAL && error != ENOSYS && error != ENOTSUP) Fail("Cannot replace file", error);
-    // A file system that cannot exchange: the name is looked at once more right before.
-    if (::lstat(FTarget.c_str(), &now) != 0 || !SameFileBytes(now, checked)) return false;
-    if (::rename(FTemp.c_str(), FTarget.c_str()) != 0) Fail("Cannot replace file", errno);
-    Placed();
-    return true;
-  }
-  // The temporary name holds what was at the target's name now.
-  struct stat out {};
-  if (::lstat(FTemp.c_str(), &out) == 0 && SameFileBytes(out, checked) &&
-      ::fstat(held, &now) == 0 && SameFileBytes(now, checked)) {
-    ::unlink(FTemp.c_str());
-    Placed();
-    return true;
-  }
-  // Another file took the name, or the held one was written to since: it goes back. Should that
-  // fail, or bring back a file that is not this one, what the temporary name holds is another's
-  // and is never removed here.
-  if (::renameat2(AT_FDCWD, FTemp.c_str(), AT_FDCWD, FTarget.c_str(), RENAME_EXCHANGE) != 0) {
-    const int error = errno;
-    FTemp.clear();
-    Fail("Cannot replace file", error);
-  }
-  struct stat ours {};
-  if (::lstat(FTemp.c_str(), &out) != 0 || ::fstat(FFd, &ours) != 0 || out.st_dev != ours.st_dev ||
-      out.st_ino != ours.st_ino) {
-    FTemp.clear();
-    Fail("Cannot replace file", EBUSY);
-  }
-  return false;
+  // The file stays open, and so held, until it has its name: a save of that name meanwhile does
+  // not take it for a leftover.
+  if (::rename(FTemp.c_str(), FTarget.c_str()) != 0) Fail("Cannot replace file", errno);
+  FCommitted = true;
+  // Flushed already (Finish): nothing of the file is left for the close to report.
+  ::close(FFd);
+  FFd = -1;
 }
 
 bool TSafeSaveFile::CommitNew(const std::string& fileName) {

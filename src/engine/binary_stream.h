@@ -293,21 +293,20 @@ class TSafeSaveFile {
   void Finish();
   // Flushes the file to the disk and renames it over the target. beforeRename, when set, is
   // called with the complete temporary file's name just before the rename (to note what is about
-  // to take the target's place); what it throws leaves the target as it was.
+  // to take the target's place); what it throws leaves the target as it was. While a save route
+  // of this thread takes the target (TSaveRoute), the route puts the file in place instead.
   void Commit(const std::function<void(const std::string& temp)>& beforeRename = {});
-  // Flushes the file and puts it in place of the target only while the target is the file the
-  // caller opened as held and looked at (checked: its fstat then): the two are exchanged in one
-  // step, and what came out is kept only when it is that file, not written to since; otherwise it
-  // goes back to its name. False when the target is no longer that file (another took its name,
-  // or it was written to): the target is as it was, and this file stays, for another name. A file
-  // system that cannot exchange gets a rename after one more look at the name.
-  bool CommitOver(int held, const struct stat& checked);
+  // Renames the complete file over the target right now (for the route that decided so); the
+  // file stays held until it has its name.
+  void PlaceOver();
   // Flushes the file and gives it the name fileName (in the target's folder) only when no file
   // has that name: a file that took the name meanwhile (another save, another program) is never
   // replaced. False when the name is taken; the temporary file then stays, for another name.
   bool CommitNew(const std::string& fileName);
   // The complete temporary file's name.
   const std::string& TempName() const { return FTemp; }
+  // The file whose place it takes (a link to it followed when the save writes through it).
+  const std::string& Target() const { return FTarget; }
   // Whether the file has taken its name (Commit or CommitNew).
   bool Committed() const { return FCommitted; }
 
@@ -322,6 +321,29 @@ class TSafeSaveFile {
   std::unique_ptr<QFile> FDevice;
   bool FFinished = false;
   bool FCommitted = false;
+};
+
+// A save that decides itself when and how its target file takes its place: while one is routed
+// on a thread (by a TSaveRoute), a TSafeSaveFile of that thread whose target it takes hands its
+// complete file to it at Commit instead of renaming it.
+class TSaveRouteTarget {
+ public:
+  virtual ~TSaveRouteTarget() = default;
+  virtual bool TakesTarget(const std::string& target) const = 0;
+  // Puts the complete file in place (PlaceOver) or throws, leaving the target as it was.
+  virtual void CommitTarget(TSafeSaveFile& file) = 0;
+};
+
+// Routes the commits of one save's target on this thread while it lives.
+class TSaveRoute {
+ public:
+  explicit TSaveRoute(TSaveRouteTarget& target);
+  ~TSaveRoute();
+  TSaveRoute(const TSaveRoute&) = delete;
+  TSaveRoute& operator=(const TSaveRoute&) = delete;
+
+ private:
+  TSaveRouteTarget* FBefore;
 };
 
 // Throws the EFileError with which a save refuses to replace fileName (followed through a link):

@@ -1,5 +1,7 @@
 #include "engine/material_library.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -144,6 +146,15 @@ TGLLibMaterial* TGLMaterialLibrary::AddTextureMaterial(const std::string& name,
 void TGLMaterialLibrary::Delete(int32_t index) {
   Items(index);  // range check
   FMaterials.erase(FMaterials.begin() + index);
+}
+
+std::vector<int64_t> TGLTexture::PictureFileIdOf(const std::string& Path) {
+  struct stat St {};
+  if (Path.empty() || ::stat(Path.c_str(), &St) != 0) return {};
+  return {static_cast<int64_t>(St.st_dev), static_cast<int64_t>(St.st_ino),
+          static_cast<int64_t>(St.st_size),
+          static_cast<int64_t>(St.st_mtim.tv_sec) * 1000000000 + St.st_mtim.tv_nsec,
+          static_cast<int64_t>(St.st_ctim.tv_sec) * 1000000000 + St.st_ctim.tv_nsec};
 }
 
 std::vector<std::string> TGLMaterialLibrary::TextureFolders() const {

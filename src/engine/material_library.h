@@ -139,6 +139,9 @@ class TGLTexture {
   std::string PictureFile;
   qint64 PictureFileKey = 0;
   qint64 PlaceholderKey = 0;
+  // PictureFile as it was when the pixels were read from or written to it (PictureFileIdOf):
+  // a file that is no longer that one may no longer hold them.
+  std::vector<int64_t> PictureFileId;
   // The image holds the pixels of PictureFile as read or written (the file may be gone since).
   bool HoldsFilePicture() const {
     return !PictureFile.empty() && PictureFileKey != 0 && Image.cacheKey() == PictureFileKey;
@@ -151,7 +154,11 @@ class TGLTexture {
   void SetPictureFile(const std::string& Path) {
     PictureFile = Path;
     PictureFileKey = Path.empty() ? 0 : Image.cacheKey();
+    PictureFileId = PictureFileIdOf(Path);
   }
+  // The file as the system tells it now (device, inode, size, modification and change times,
+  // a link followed); empty when there is none.
+  static std::vector<int64_t> PictureFileIdOf(const std::string& Path);
 
   // The picture's pixels changed in place, one step per change (a paint stroke makes one per
   // mouse move): each step took the picture from cache key FromKey to ToKey by changing Rect.

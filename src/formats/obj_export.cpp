@@ -16,8 +16,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/model_save.h"
 #include "common/string_toolkit.h"
-#include "common/written_files.h"
 #include "engine/ascii_text.h"
 #include "engine/base_mesh.h"
 #include "engine/binary_stream.h"
@@ -265,26 +265,37 @@ bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName
   const TNameId was = NameIdOf(mtlFile);
   // What the export may replace at the material file's name besides a file of the OBJ file's own.
   const TNameId allowed = Context && Context->Chosen ? Context->MtlWas : was;
-  bool same = false;
+  // The material file as it was when it was found to hold these very materials.
+  TNameId sameAs;
   if (!was.empty()) {
     try {
       // A material file too large for the reader is one no OBJ file reads materials from; a pipe
       // or a device is never read.
       const std::vector<uint8_t> old = ReadRegularFileBytes(mtlFile, MaxMtlFileBytes);
-      same = std::equal(old.begin(), old.end(), mtl.begin(), mtl.end(),
-                        [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); });
+      if (std::equal(old.begin(), old.end(), mtl.begin(), mtl.end(),
+                     [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); }) &&
+          NameIdOf(mtlFile) == was)
+        sameAs = was;
     } catch (const EFileError&) {
       // None, too large, unreadable, or no file.
     }
   }
+  // Named as it is only while it is still that file (decided by the save of the OBJ file).
+  const bool same = !sameAs.empty() && (!Save || Save->NameAsIs({{mtlFile, sameAs}}).front());
   const auto step = [&] {
     if (BeforeReplace) BeforeReplace();
   };
   // New files take their names only while they are free.
   const auto placeNew = [&](TSafeSaveFile& file, const std::string& name) -> bool {
     step();
-    if (Save) return Save->PlaceNew({{name, &file, {}}}).front();
+    if (Save) return Save->PlaceNew({{name, nullptr, &file, {}}}).front();
     return file.CommitNew(name);
+  };
+  // The OBJ file takes its place naming Named (the save checks then what it names).
+  const auto commitObj = [&](TSafeSaveFile& obj, const std::string& named) {
+    step();
+    if (Save) Save->AlsoNaming({named});
+    obj.Commit();
   };
   // The OBJ text, written whole into a temporary file for the OBJ file, naming Mtl (and the same
   // text naming Side into a second one, when Side is given).
@@ -322,6 +333,17 @@ bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName
       sideObj.reset();
     }
   };
+  // A side file this export put in place goes again when the OBJ file never came to name it.
+  std::string placedSide;
+  const auto dropSide = [&] {
+    if (placedSide.empty()) return;
+    if (Save) {
+      Save->RemoveOwn({placedSide});
+    } else {
+      std::error_code error;
+      std::filesystem::remove(placedSide, error);
+    }
+  };
   std::string named = mtlFile;
   if (was.empty() || same) {
     // No material file there, or one that holds these very materials: the OBJ file names it.
@@ -337,9 +359,14 @@ bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName
       // Another file took the name meanwhile: it stays, and the materials go beside it.
       obj.reset();
       named = placeSide(obj);
+      placedSide = named;
     }
-    step();
-    obj->Commit();
+    try {
+      commitObj(*obj, named);
+    } catch (...) {
+      dropSide();
+      throw;
+    }
   } else {
     // The files the user named first, so that a failure names one of them.
     TSafeSaveFile newMtl(mtlFile, {}, TSaveLink::Replace);
@@ -363,28 +390,49 @@ bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName
         side = placeSide(sideObj);
       }
     }
-    step();
-    sideObj->Commit();
-    step();
+    placedSide = side;
+    try {
+      commitObj(*sideObj, side);
+    } catch (...) {
+      dropSide();
+      throw;
+    }
+    // From here on the export is complete in its side form: the OBJ file in place names the side
+    // file, and what follows only brings the materials to their own file's name.
+    named = side;
     bool replaced = false;
-    if (Save) {
-      replaced = Save->Replace({{mtlFile, &newMtl, allowed}}).front();
-    } else if (!allowed.empty() && NameIdOf(mtlFile) == allowed) {
-      newMtl.Commit();
-      replaced = true;
+    try {
+      step();
+      if (Save) {
+        replaced =
+            Save->Replace({{mtlFile, nullptr, &newMtl, allowed, Context && Context->MtlConfirmed}})
+                .front();
+      } else if (!allowed.empty() && NameIdOf(mtlFile) == allowed) {
+        newMtl.Commit();
+        replaced = true;
+      }
+    } catch (const EStreamError&) {
+      // The material file cannot be replaced (another user's in a shared folder, a file that
+      // may not change, a failing disk): it keeps its bytes, and the OBJ file names the side
+      // file.
+      replaced = false;
     }
     if (replaced) {
-      step();
-      obj.Commit();
-      if (Save) {
-        Save->RemoveOwn({side});
-      } else {
-        std::error_code error;
-        std::filesystem::remove(side, error);
+      try {
+        commitObj(obj, mtlFile);
+        named = mtlFile;
+        if (Save) {
+          Save->RemoveOwn({side});
+        } else {
+          std::error_code error;
+          std::filesystem::remove(side, error);
+        }
+      } catch (const TNamesChanged&) {
+        throw;
+      } catch (const EStreamError&) {
+        // The OBJ file naming the material file could not take its place: the one in place
+        // names the side file, which holds the same materials.
       }
-    } else {
-      // Changed since the export began: another's now, kept; the OBJ file names the side file.
-      named = side;
     }
   }
   if (Context) Context->MtlNamed = named;

@@ -34,6 +34,8 @@ struct TObjSaveContext {
   // Without a choice, the material file as it is when the export begins is replaced.
   bool Chosen = false;
   std::vector<int64_t> MtlWas;
+  // The user allowed MtlWas to be replaced (else another model file that names it keeps it).
+  bool MtlConfirmed = false;
   // The material file the OBJ file names, once written.
   std::string MtlNamed;
 };

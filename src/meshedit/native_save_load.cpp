@@ -7,7 +7,7 @@
 
 #include "common/core_routines.h"
 #include "common/engine_mesh_conversion.h"
-#include "common/written_files.h"
+#include "common/model_save.h"
 #include "engine/actor.h"
 #include "engine/base_mesh.h"
 #include "engine/binary_stream.h"
@@ -23,14 +23,6 @@
 #include "vxmfile/model_to_engine.h"
 
 namespace {
-
-QString LocalName(const std::string& FileName) {
-  return QFile::decodeName(QByteArray(FileName.data(), static_cast<qsizetype>(FileName.size())));
-}
-
-bool FileExists(const std::string& FileName) {
-  return QFileInfo(LocalName(FileName)).isFile();
-}
 
 // The side data of a save, gathered from the model as the file stores it. The physics and the
 // colliders are saved whenever the model holds them (the colliders need the skeleton, which
@@ -122,7 +114,6 @@ bool TNativeSaveLoad::SaveModelFile(const std::string& FileName,
     ErrorText = "Error! No document to save.";
     return false;
   }
-  std::string MadeBackup;
   try {
     TModelState& M = FDoc;
     TVXMFileData Data = GatherSideData(FDoc, *Document, Options.SkeletonOn);
@@ -160,24 +151,16 @@ bool TNativeSaveLoad::SaveModelFile(const std::string& FileName,
       return false;
     }
 
-    if (Options.MakeBackup && FileExists(FileName)) {
-      try {
-        MadeBackup = KeepNumberedBackup(FileName, nullptr);
-      } catch (const EFileError&) {
-        ErrorText = "Error! Cannot make the backup '" + BracketNumberedFileName(FileName, 3) +
-                    "'. The file '" + FileName + "' was not saved.";
-        return false;
-      }
-    }
     Bytes.SaveToFile(FileName);
     return true;
+  } catch (const TNamesChanged&) {
+    // The save of the model file writes it again.
+    throw;
   } catch (const std::exception& E) {
     ErrorText = "Error! The file '" + FileName + "' was not saved. " + ExceptionText(E);
   } catch (...) {
     ErrorText = "Error! The file '" + FileName + "' was not saved.";
   }
-  // The old file is still in place; the copy made of it goes again.
-  if (!MadeBackup.empty()) QFile::remove(LocalName(MadeBackup));
   return false;
 }
 

@@ -42,6 +42,8 @@ struct TDocumentData {
 
 // The six switches of the File menu's save options.
 struct TNativeSaveOptions {
+  // The save of the model file keeps the file it replaces as a numbered backup (the native
+  // writer itself never does).
   bool MakeBackup = true;
   bool SaveNormals = true;
   bool NormalizeBonesWeight = false;

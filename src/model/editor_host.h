@@ -284,6 +284,14 @@ class TEditorHost {
   // model's OBJ file, say): whether the user lets it, asked before anything is written. With
   // nobody to ask, no: the save takes a free name instead.
   virtual bool ConfirmReplaceFile(const std::string& /*FileName*/) { return false; }
+  // A save waits for What (another save of its file or folder, another program holding the
+  // record of saved files), Seconds so far; called about every 50 ms. False gives up: the save is
+  // refused. Without a window it waits up to 20 s.
+  virtual bool KeepWaitingForSave(const std::string& /*What*/, double Seconds) {
+    return Seconds < 20;
+  }
+  // The save's wait ended.
+  virtual void SaveWaitEnded() {}
   // The animation configuration of a Quake III model, chosen in the open dialog (filter
   // "*.cfg", no name proposed); false when none was chosen.
   virtual bool ChooseAnimationConfigFile(std::string& /*FileName*/) { return false; }

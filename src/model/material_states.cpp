@@ -40,6 +40,7 @@ void AssignSettings(TGLLibMaterial& Material, const TGLLibMaterial& From) {
   Material.Texture.Image = std::move(Picture.Image);
   Material.Texture.PictureFile = std::move(Picture.PictureFile);
   Material.Texture.PictureFileKey = Picture.PictureFileKey;
+  Material.Texture.PictureFileId = std::move(Picture.PictureFileId);
   Material.Texture.PlaceholderKey = Picture.PlaceholderKey;
   Material.Texture.DirtySteps = std::move(Picture.DirtySteps);
 }

@@ -267,7 +267,7 @@ TEST_F(SavesReplaceOnlyTheirOwn, AnObjExportEndedBetweenItsRenamesLeavesNothingF
       }
       int Renames = 0;
       std::optional<TModelSave> Ended;
-      Ended.emplace(Dispatch.WrittenFiles, At(Folder + "/model.obj"));
+      Ended.emplace(*Dispatch.WrittenFiles, At(Folder + "/model.obj"));
       TObjSaveContext EndedSave;
       EndedSave.Save = &*Ended;
       EXPECT_THROW(
@@ -301,7 +301,7 @@ TEST_F(SavesReplaceOnlyTheirOwn, APictureASaveLeftIsTakenByTheNextSaveOfItsModel
     Spare->Texture.SetEnabled(true);
     Spare->Texture.Image = Gradient(2, 2);
     {
-      TModelSave EndedSave(Dispatch.WrittenFiles, At("ended/out.vxm"));
+      TModelSave EndedSave(*Dispatch.WrittenFiles, At("ended/out.vxm"));
       TTextureSaveRequest Ended = Dispatch.TextureSaveRequest(At("ended/out.vxm"), false);
       Ended.Save = &EndedSave;
       Ended.UsedMaterials.push_back("spare");
@@ -438,10 +438,9 @@ TEST_F(SavesReplaceOnlyTheirOwn, APictureOfASaveEndedBeforeItsModelFileIsNotKept
   const QImage First = Picture(Doc, "Default").copy();
   ASSERT_TRUE(Dispatch.SaveToFile(At("old.vxm"))) << Dispatch.LastError;
   {
-    // The ended save: its backup noted, its picture in place, then nothing more.
+    // The ended save: its picture in place, then nothing more.
     Picture(Doc, "Default").setPixel(0, 0, qRgb(255, 0, 0));
-    Dispatch.WrittenFiles->Copied(At("old.vxm"), At("old[001].vxm"));
-    TModelSave EndedSave(Dispatch.WrittenFiles, At("old.vxm"));
+    TModelSave EndedSave(*Dispatch.WrittenFiles, At("old.vxm"), Dispatch.ModelSaveOptions(true));
     TTextureSaveRequest Request = Dispatch.TextureSaveRequest(At("old.vxm"), false);
     Request.Save = &EndedSave;
     TTextureSaveNames Ended = TextureNamesForSave(Request);
@@ -508,7 +507,7 @@ TEST_F(SavesReplaceOnlyTheirOwn, APictureAnEndedSaveNamedAsItIsIsNotReplacedForA
     const auto A = Dispatch(Doc, Host, "srcA/m.obj");
     ASSERT_TRUE(A->SaveToFile(At("out/a.obj"))) << A->LastError;
     // The save of b as far as its texture names: the model file comes next.
-    TModelSave Ended(A->WrittenFiles, At("out/b.vxm"));
+    TModelSave Ended(*A->WrittenFiles, At("out/b.vxm"));
     TTextureSaveRequest Request = A->TextureSaveRequest(At("out/b.vxm"), false);
     Request.Save = &Ended;
     const TTextureSaveNames Names = TextureNamesForSave(Request);
@@ -535,7 +534,7 @@ TEST_F(SavesReplaceOnlyTheirOwn, TheSaveAfterAnEndedOneKeepsThePictureItNames) {
     Dispatch.WrittenFiles->SetRecordFolder(At("home/writtenfiles"));
     ASSERT_TRUE(Dispatch.OpenFile1(At("src/m.obj"), false, "", false)) << Dispatch.LastError;
     {
-      TModelSave Ended(Dispatch.WrittenFiles, Model);
+      TModelSave Ended(*Dispatch.WrittenFiles, Model);
       TTextureSaveRequest Request = Dispatch.TextureSaveRequest(Model, false);
       Request.Save = &Ended;
       Request.BareNames = Request.ShortNames = Ext == "3ds";
@@ -567,7 +566,7 @@ TEST_F(SavesReplaceOnlyTheirOwn, ASaveOfAModelFileWaitsForTheOtherSaveOfIt) {
     const std::string Listed = Listing(Folder);
     Picture(Doc, "skin").setPixel(0, 0, qRgb(255, 0, 0));
     std::optional<TModelSave> Other;
-    Other.emplace(Dispatch.WrittenFiles, Model);
+    Other.emplace(*Dispatch.WrittenFiles, Model);
     auto Saved = std::async(std::launch::async, [&] { return Dispatch.SaveToFile(Model); });
     EXPECT_EQ(Saved.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);
     EXPECT_EQ(Listing(Folder), Listed);
@@ -578,35 +577,39 @@ TEST_F(SavesReplaceOnlyTheirOwn, ASaveOfAModelFileWaitsForTheOtherSaveOfIt) {
   }
 }
 
-// The user edits a picture of the model's own while the save writes the model file (here while
-// the export shows what it said of the material file's name): the edit stays, the new picture
-// goes to a free name, and the model file, written again, names that one.
+// The user edits a picture of the model's own while the save writes the model file (here right
+// before the model file's commit): the edit stays, the new picture goes to a free name, and the
+// model file, written again, names that one. What the export says of the material file's name
+// comes once the save has ended.
 TEST_F(SavesReplaceOnlyTheirOwn, APictureChangedWhileTheSaveRunsKeepsTheChange) {
-  struct TEditingHost : TFakeHost {
-    std::function<void()> Edit;
+  struct TBlankNameHost : TFakeHost {
     bool ChooseMaterialFileName(std::string& FileName) override {
-      // A blank in the name: the export tells of it once it has written the OBJ file.
+      // A blank in the name: the export tells of it.
       FileName = std::filesystem::path(FileName).replace_filename("my model.mtl").string();
       return true;
     }
-    void ShowMessage(const std::string& Text) override {
-      TFakeHost::ShowMessage(Text);
-      if (Edit) Edit();
-    }
   };
   TDocument Doc;
-  TEditingHost Host;
+  TBlankNameHost Host;
   TFileDispatch Dispatch(Doc, Host);
   QuadWithoutPictureFile(Doc, "paint");
   ASSERT_TRUE(Dispatch.SaveToFile(At("edit/m.obj"))) << Dispatch.LastError;
   ASSERT_EQ(Listing("edit"), "m.obj m_paint.png my_model.mtl");
   Picture(Doc, "paint").setPixel(0, 0, qRgb(255, 0, 0));
   const std::string Users = "the user's edit";
-  Host.Edit = [&] { std::ofstream(At("edit/m_paint.png"), std::ios::binary) << Users; };
+  bool Said = false;
+  Dispatch.SaveStepHook = [&](std::string_view Step) {
+    if (Step != "commit") return;
+    Said = Said || !Host.Messages.empty();
+    std::ofstream(At("edit/m_paint.png"), std::ios::binary) << Users;
+    Dispatch.SaveStepHook = nullptr;
+  };
+  Host.Messages.clear();
   ASSERT_TRUE(Dispatch.SaveToFile(At("edit/m.obj"))) << Dispatch.LastError;
+  EXPECT_FALSE(Said);
+  EXPECT_FALSE(Host.Messages.empty());
   EXPECT_EQ(Bytes(At("edit/m_paint.png")), Users);
   EXPECT_NE(Bytes(At("edit/my_model.mtl")).find("map_Kd m_paint_2.png"), std::string::npos);
-  Host.Edit = nullptr;
   EXPECT_EQ(Reopened(At("edit/m.obj"), "paint"), Picture(Doc, "paint"));
   EXPECT_EQ(Listing("edit"), "m.obj m_paint.png m_paint_2.png my_model.mtl");
 }
@@ -707,7 +710,7 @@ TEST_F(SavesReplaceOnlyTheirOwn, AMaterialFileTheUserWroteAfterTheChoiceKeepsIts
   // Chosen as the export's own; then the user's editor saves it.
   const std::string Users = "newmtl paint\nKd 0 1 0\n# the user's\n";
   std::ofstream(At("late/m.mtl"), std::ios::binary) << Users;
-  TModelSave Save(Dispatch.WrittenFiles, At("late/m.obj"));
+  TModelSave Save(*Dispatch.WrittenFiles, At("late/m.obj"));
   TObjSaveContext Context;
   Context.Save = &Save;
   Context.Chosen = true;

@@ -18,6 +18,7 @@
 #include "../fake_host.h"
 #include "../saved_files.h"
 #include "app/file_dispatch.h"
+#include "common/model_save.h"
 #include "common/written_files.h"
 #include "engine/binary_stream.h"
 #include "formats/format_registry.h"
@@ -102,7 +103,7 @@ class TextureSaveNames : public ::testing::Test {
     R.ShortNames = Short;
     // One save of a model file at a time: the one before ends here.
     Saving.reset();
-    Saving = std::make_unique<TModelSave>(&Written, At(NewFile));
+    Saving = std::make_unique<TModelSave>(Written, At(NewFile));
     R.Save = Saving.get();
     return TextureNamesForSave(R);
   }
@@ -115,10 +116,18 @@ class TextureSaveNames : public ::testing::Test {
   std::unique_ptr<TModelSave> Saving;
 };
 
-// The model file is written: the save ends as the dispatch ends it.
+// The model file is written: the save ends as the dispatch ends it (the model file, which is
+// no picture, goes again so that the folder lists pictures only).
 void Complete(TTextureSaveNames& Saved) {
-  EXPECT_FALSE(CommitSavedPictures(Saved));
-  CompleteSavedPictures(Saved);
+  {
+    TSafeSaveFile Model(Saved.Save->Model());
+    Model.Write("model", 5);
+    Model.Commit();
+  }
+  EXPECT_TRUE(Saved.Save->Placed());
+  EXPECT_TRUE(Saved.Save->TakeChanged().empty());
+  Saved.Save->Complete();
+  std::filesystem::remove(Saved.Save->Model());
 }
 
 TEST_F(TextureSaveNames, EachPictureIsNamedAsTheNewFilesFolderFindsIt) {

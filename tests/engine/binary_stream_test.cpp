@@ -403,63 +403,22 @@ TEST_F(SafeSave, ReplacedFileKeepsPermissionsAndLinks) {
   EXPECT_EQ(Content(Path("target.bin")), "two");
 }
 
-// A file put in place of the one a save looked at: it takes the name only while the name holds
-// that very file, unchanged. Another file put at the name, or the file written to in place, after
-// the save looked keeps its bytes, and the new file stays whole for another name.
-TEST_F(SafeSave, AFileReplacesOnlyTheFileThatWasLookedAt) {
-  struct TCase {
-    const char* What;
-    std::function<void(const std::string&)> Meanwhile;
-    bool Replaced;
-    const char* Left;  // what the name holds afterwards
-  };
-  const TCase Cases[] = {
-      {"nothing", [](const std::string&) {}, true, "new"},
-      {"another file renamed over it",
-       [&](const std::string& File) {
-         std::FILE* Other = std::fopen((File + ".other").c_str(), "wb");
-         std::fputs("the user's", Other);
-         std::fclose(Other);
-         std::rename((File + ".other").c_str(), File.c_str());
-       },
-       false, "the user's"},
-      {"written in place",
-       [](const std::string& File) {
-         std::FILE* Same = std::fopen(File.c_str(), "r+b");
-         std::fputs("THE", Same);
-         std::fclose(Same);
-       },
-       false, "THE"},
-      {"removed", [](const std::string& File) { std::remove(File.c_str()); }, false, ""},
-  };
-  for (const TCase& Case : Cases) {
-    SCOPED_TRACE(Case.What);
-    const std::string File = Path("tex.png");
-    TBinaryWriter Old;
-    Old.WriteChars("old");
-    Old.SaveToFile(File);
-    const int Held = ::open(File.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(Held, 0);
-    struct stat Looked {};
-    ASSERT_EQ(::fstat(Held, &Looked), 0);
-    TSafeSaveFile New(File, {}, TSaveLink::Replace);
-    New.Write("new", 3);
-    Case.Meanwhile(File);
-    EXPECT_EQ(New.CommitOver(Held, Looked), Case.Replaced);
-    ::close(Held);
-    if (*Case.Left) {
-      EXPECT_EQ(Content(File), Case.Left);
-    } else {
-      EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(File)));
-    }
-    if (!Case.Replaced) {
-      ASSERT_TRUE(New.CommitNew(Path("tex_2.png")));
-      EXPECT_EQ(Content(Path("tex_2.png")), "new");
-      QFile::remove(QString::fromStdString(Path("tex_2.png")));
-    }
-    QFile::remove(QString::fromStdString(File));
-    EXPECT_EQ(Files(), QStringList());
-  }
+// A temporary file is held until it has taken its name: a save of the same name that sweeps
+// what ended saves left (however old the file looks) passes it over, also right before the rename.
+TEST_F(SafeSave, ATemporaryFileIsHeldUntilItHasItsName) {
+  const std::string File = Path("record.dat");
+  TSafeSaveFile Held(File);
+  Held.Write("held", 4);
+  Held.Commit([&](const std::string& Temp) {
+    // As old as a leftover of an ended save.
+    const struct timespec Old[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, Temp.c_str(), Old, 0), 0);
+    TSafeSaveFile Other(File);
+    Other.Write("other", 5);
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(Temp)));
+  });
+  EXPECT_EQ(Content(File), "held");
+  EXPECT_EQ(Files(), QStringList{"record.dat"});
 }
 
 TEST_F(SafeSave, ReadFileBytesHonoursTheLimit) {

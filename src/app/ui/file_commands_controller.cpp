@@ -1,10 +1,12 @@
 #include "app/ui/file_commands_controller.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QStringList>
 
 #include "app/data_paths.h"
@@ -200,6 +202,31 @@ bool TFileCommandsController::ConfirmReplaceFile(const std::string& FileName) {
   return Services_.Dialogs().ConfirmYesNo(Services_.Window(),
                                           QStringLiteral("File '") + FileCmdFromFileName(FileName) +
                                               QStringLiteral("' already exists. Replace it?"));
+}
+
+bool TFileCommandsController::KeepWaitingForSave(const std::string& What, double Seconds) {
+  // A short wait passes without a word.
+  if (Seconds < 0.3) return true;
+  if (!SaveWait_) {
+    SaveWait_ = std::make_unique<QProgressDialog>(Services_.Window());
+    SaveWait_->setWindowTitle(QStringLiteral("Vexmo3D"));
+    SaveWait_->setLabelText(QStringLiteral("Waiting for ") + FileCmdFromFileName(What) +
+                            QStringLiteral(" to end...\nCancel stops this save; nothing is "
+                                           "written then."));
+    SaveWait_->setCancelButtonText(QStringLiteral("Cancel"));
+    SaveWait_->setRange(0, 0);
+    SaveWait_->setWindowModality(Qt::ApplicationModal);
+    SaveWait_->setMinimumDuration(0);
+    SaveWait_->setAutoClose(false);
+    SaveWait_->setAutoReset(false);
+    SaveWait_->show();
+  }
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 40);
+  return !SaveWait_->wasCanceled();
+}
+
+void TFileCommandsController::SaveWaitEnded() {
+  SaveWait_.reset();
 }
 
 bool TFileCommandsController::ChooseAnimationConfigFile(std::string& FileName) {

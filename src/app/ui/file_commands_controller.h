@@ -13,6 +13,7 @@
 
 class QAction;
 class QMenu;
+class QProgressDialog;
 class TFileDispatch;
 class TUndoTx;
 class TWindowServices;
@@ -77,6 +78,10 @@ class TFileCommandsController : public QObject {
   // stopped for the time of a read.
   bool ChooseMaterialFileName(std::string& FileName);
   bool ConfirmReplaceFile(const std::string& FileName);
+  // A save waits for another (of its file or folder): after a moment a window says so and lets
+  // the user cancel; the editor's windows keep drawing meanwhile.
+  bool KeepWaitingForSave(const std::string& What, double Seconds);
+  void SaveWaitEnded();
   bool ChooseAnimationConfigFile(std::string& FileName);
   void BeginLongOperation();
   void EndLongOperation();
@@ -90,4 +95,6 @@ class TFileCommandsController : public QObject {
   // The existing file last chosen in the material file's dialog, whose replacing the dialog
   // confirmed.
   std::string ConfirmedMaterialFile_;
+  // The window that tells of a save's wait, while it waits.
+  std::unique_ptr<QProgressDialog> SaveWait_;
 };

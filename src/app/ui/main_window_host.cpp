@@ -983,6 +983,14 @@ bool TForm1::THost::ConfirmReplaceFile(const std::string& FileName) {
   return Wnd.FileCommands_->ConfirmReplaceFile(FileName);
 }
 
+bool TForm1::THost::KeepWaitingForSave(const std::string& What, double Seconds) {
+  return Wnd.FileCommands_->KeepWaitingForSave(What, Seconds);
+}
+
+void TForm1::THost::SaveWaitEnded() {
+  Wnd.FileCommands_->SaveWaitEnded();
+}
+
 bool TForm1::THost::ChooseAnimationConfigFile(std::string& FileName) {
   return Wnd.FileCommands_->ChooseAnimationConfigFile(FileName);
 }

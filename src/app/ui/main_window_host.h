@@ -45,6 +45,8 @@ class TForm1::THost final : public TEditorHost, public TTxImageHost {
   bool ChooseHistoryLine(const std::string& Lines, int32_t& Index) override;
   bool ChooseMaterialFileName(std::string& FileName) override;
   bool ConfirmReplaceFile(const std::string& FileName) override;
+  bool KeepWaitingForSave(const std::string& What, double Seconds) override;
+  void SaveWaitEnded() override;
   bool ChooseAnimationConfigFile(std::string& FileName) override;
   void FrameWholeModel() override;
   void ShowDocumentTitle(const std::string& FileName) override;
