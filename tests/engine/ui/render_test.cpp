@@ -546,6 +546,72 @@ TEST_F(RenderFixture, RenderInTilesMatchesTheSmallPicture) {
   EXPECT_TRUE(Near(Large.pixel(3500, 2600), 255, 255, 255));
 }
 
+// A render larger than the view is the view at more pixels: lines, points and the edges of a
+// wire frame widen with the picture, so at three times the size each covers about nine times
+// the pixels, as a filled face does.
+TEST_F(RenderFixture, LargerRenderWidensLinesAndPointsWithThePicture) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TGLBaseSceneObject&)> Add;
+  };
+  const std::vector<TCase> Cases = {
+      {"lines",
+       [](TGLBaseSceneObject& Root) {
+         auto* L = Root.AddNewChild<TGLLines>();
+         L->LineWidth = 2;
+         L->LineColor = {1, 1, 1, 1};
+         L->AddNode(-1.5f, -1, 0);
+         L->AddNode(1.5f, 1, 0);
+       }},
+      {"points",
+       [](TGLBaseSceneObject& Root) {
+         auto* P = Root.AddNewChild<TGLPoints>();
+         P->Size = 3;
+         for (int I = -2; I <= 2; ++I) P->Positions.Add({0.4f * static_cast<float>(I), 0, 0});
+       }},
+      {"wire frame",
+       [](TGLBaseSceneObject& Root) {
+         auto* Plane = Root.AddNewChild<TGLPlane>();
+         Plane->Width = 2;
+         Plane->Height = 1;
+         Plane->Material.PolygonMode = pmLines;
+       }},
+      {"filled face",
+       [](TGLBaseSceneObject& Root) {
+         auto* Plane = Root.AddNewChild<TGLPlane>();
+         Plane->Width = 1;
+         Plane->Height = 0.5f;
+       }},
+  };
+  const auto Ink = [](const QImage& I) {
+    int N = 0;
+    for (int Y = 0; Y < I.height(); ++Y)
+      for (int X = 0; X < I.width(); ++X) N += qGray(I.pixel(X, Y)) > 60;
+    return N;
+  };
+  for (const TCase& K : Cases) {
+    SCOPED_TRACE(K.Name);
+    auto* Root = Scene.Objects().AddNewChild<TGLDummyCube>();
+    K.Add(*Root);
+    TGLSceneBuffer Viewport;
+    Viewport.Camera = Camera;
+    Viewport.Lighting = false;
+    Viewport.BackgroundColor = {0, 0, 0, 1};
+    Viewport.FaceCulling = false;
+    Viewport.SetSize(64, 48);
+    const QImage Small = Viewport.RenderToImage(1);
+    if (Small.isNull()) GTEST_SKIP() << "no off-screen GL";
+    const QImage Large = Viewport.RenderToImage(3);
+    ASSERT_EQ(Large.size(), QSize(192, 144));
+    const int InSmall = Ink(Small), InLarge = Ink(Large);
+    ASSERT_GT(InSmall, 10);
+    const double Ratio = static_cast<double>(InLarge) / InSmall;
+    EXPECT_GT(Ratio, 6.5) << InSmall << " -> " << InLarge;
+    EXPECT_LT(Ratio, 12.0) << InSmall << " -> " << InLarge;
+    Scene.Objects().DeleteChild(Root);
+  }
+}
+
 // Painting changes pixels in place and records each changed rectangle, so only that part is
 // sent again, step after step of a stroke. A large picture drawn small shows its smaller mipmap
 // levels: they show the paint too, for every filter.
