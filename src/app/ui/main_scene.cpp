@@ -280,7 +280,10 @@ void TMainScene::FrameModel(const TViewFraming& Framing) {
   SetCameraDepthForScale(*GLCamera1, GLCamera1->DistanceToTarget());
   if (A4View) A4View->FrameAxisViews(Framing);
   ChangeGridStep();
-  // The views show the new place at once, not at the next mouse move.
+  ShowCameraPlaced();
+}
+
+void TMainScene::ShowCameraPlaced() {
   emit ActivityRenewed();
   Viewer->update();
 }
@@ -407,6 +410,7 @@ void TMainScene::Setcameraposition1Click() {
   GLCamera1->SetAbsolutePosition(P);
   ChangeGridStep();
   ShowFocusPosition();
+  ShowCameraPlaced();
 }
 
 void TMainScene::ShowFocusPosition() {

@@ -210,6 +210,9 @@ class TMainScene : public QObject {
  private:
   void BuildScene(QWidget* Panel30);
   void ShowFocusPosition();
+  // The camera was placed by a command: the views show the new place at once, not at the next
+  // mouse move, and the frames run on for the per-frame pictures.
+  void ShowCameraPlaced();
 
   // The document's material library (not owned).
   TGLMaterialLibrary& Materials_;

@@ -816,11 +816,19 @@ bool TForm1::eventFilter(QObject* Watched, QEvent* Event) {
   // A key event is offered to the focus widget first (to the window when none has the focus),
   // then to its parents; it is looked at once, on its first delivery, for this window only.
   auto* Target = static_cast<QWidget*>(Watched);
+  if (Target->window() != this) return QMainWindow::eventFilter(Watched, Event);
+  auto* Key = static_cast<QKeyEvent*>(Event);
+  // The offers to the parents are told by the press's way up, not by the focus: a question
+  // asked on the first delivery takes the focus away.
+  TKeyOnItsWay& Way = KeyOnItsWay_;
+  const bool OnItsWayUp = Event == Way.Event && Key->timestamp() == Way.Time && Way.At &&
+                          Way.At != Target && Target->isAncestorOf(Way.At);
+  Way = {Event, Key->timestamp(), Target};
+  if (OnItsWayUp) return QMainWindow::eventFilter(Watched, Event);
   QWidget* Focus = QApplication::focusWidget();
   const bool FirstDelivery =
       Focus != nullptr && Focus->window() == this ? Target == Focus : Target == this;
   if (!FirstDelivery) return QMainWindow::eventFilter(Watched, Event);
-  auto* Key = static_cast<QKeyEvent*>(Event);
   QChar Char;
   if (Key->key() == Qt::Key_Escape) {
     Char = QChar(27);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <array>
 #include <functional>
@@ -226,6 +227,14 @@ class TForm1 : public QMainWindow {
   std::unique_ptr<TFilesHistoryMenu> FilesHistoryMenu_;
   QString CommandLineFile_;
   bool Destroyed_ = false;
+  // The key press last offered to a widget of this window, its time and that widget: the next
+  // offer of the same press to a parent of it is the press on its way up.
+  struct TKeyOnItsWay {
+    const QEvent* Event = nullptr;
+    quint64 Time = 0;
+    QPointer<QWidget> At;
+  };
+  TKeyOnItsWay KeyOnItsWay_;
   int LeftPanelWidth_ = 380;
   // The window's place as the settings hold it, applied when the window is complete.
   QByteArray StoredPlacement_;

@@ -171,7 +171,9 @@ void TRecorderController::ShowOctreeRenderer() {
   if (Scene == nullptr || !Scene->OctreeRenderer) return;
   TGLDirectOpenGL& R = *Scene->OctreeRenderer;
   if (!R.OnRender)
-    R.OnRender = [this](TGLDirectOpenGL&, TGLRenderContextInfo&) { OctreeRendererRender(); };
+    R.OnRender = [this](TGLDirectOpenGL&, TGLRenderContextInfo& Rci) {
+      OctreeRendererRender(Rci.PixelScale);
+    };
   R.Visible = true;
   // The boxes are made here, once; a draw makes them again only for another tree.
   if (const TRayCastMesh* Tree = Services_.CurrentPickTree()) OctreeDisplay.Lines(*Tree);
@@ -187,7 +189,7 @@ void TRecorderController::HideOctreeRenderer() {
   Services_.Loop().RenewActivity();
 }
 
-void TRecorderController::OctreeRendererRender() {
+void TRecorderController::OctreeRendererRender(float PixelScale) {
   const TRayCastMesh* Tree = Services_.CurrentPickTree();
   if (Tree == nullptr || Tree->NodeCount() == 0) return;
   const std::vector<TPickTreeLines>& Sets = OctreeDisplay.Lines(*Tree);
@@ -205,7 +207,7 @@ void TRecorderController::OctreeRendererRender() {
   glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
   glEnableClientState(GL_VERTEX_ARRAY);
   for (const TPickTreeLines& L : Sets) {
-    glLineWidth(L.Width);
+    glLineWidth(L.Width * PixelScale);
     glColor3f(L.Color[0], L.Color[1], L.Color[2]);
     glVertexPointer(3, GL_FLOAT, 0, L.Points.data());
     glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(L.Points.size()));

@@ -44,7 +44,8 @@ class TRecorderController : public QObject {
   // The current display's picking tree drawn as boxes ("soctr"); "hoctr" hides it.
   void ShowOctreeRenderer();
   void HideOctreeRenderer();
-  void OctreeRendererRender();
+  // PixelScale: picture pixels per pixel of the view (more in a larger render of it).
+  void OctreeRendererRender(float PixelScale);
   // The picking tree's boxes, made when shown and again only when the tree changes.
   TPickTreeDisplay OctreeDisplay;
 

@@ -12,7 +12,7 @@ void TGLLineBase::BeginLines(TGLRenderContextInfo& Rci) const {
   glDisable(GL_LIGHTING);
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_CULL_FACE);
-  glLineWidth(LineWidth > 0 ? LineWidth : 1);
+  glLineWidth((LineWidth > 0 ? LineWidth : 1) * Rci.PixelScale);
   if (LinePattern != 0xFFFF) {
     glEnable(GL_LINE_STIPPLE);
     glLineStipple(LineFactor < 1 ? 1 : (LineFactor > 256 ? 256 : LineFactor), LinePattern);
@@ -299,7 +299,7 @@ void TGLPoints::BuildList(TGLRenderContextInfo& Rci) {
                GL_DEPTH_BUFFER_BIT);
   glDisable(GL_LIGHTING);
   glDisable(GL_TEXTURE_2D);
-  glPointSize(Size > 0 ? Size : 1);
+  glPointSize((Size > 0 ? Size : 1) * Rci.PixelScale);
   const bool Smooth = Style == psRound || Style == psSmooth || Style == psSmoothAdditive;
   if (Smooth && !Rci.PickMode) {
     glEnable(GL_POINT_SMOOTH);

@@ -37,6 +37,9 @@ struct TGLRenderContextInfo {
   TGLCamera* Camera = nullptr;
   int32_t ViewportWidth = 0;
   int32_t ViewportHeight = 0;
+  // Pixels of the picture per pixel of the view it shows: a larger render of a view draws its
+  // lines and points this much wider, as the view would look at that size.
+  float PixelScale = 1;
   // Camera position and view direction in world space.
   TAffineVector CameraPosition{0, 0, 0};
   TAffineVector CameraDirection{0, 0, -1};

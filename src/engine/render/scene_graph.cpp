@@ -196,8 +196,11 @@ void TGLBaseSceneObject::MoveObjectAround(const TGLBaseSceneObject& Centre, floa
   Cos = std::clamp(Cos, -1.0f, 1.0f);
   float Pitch = std::acos(Cos) + PitchDelta * DegToRad;
   Pitch = std::clamp(Pitch, 0.025f, std::numbers::pi_v<float> - 0.025f);
-  TAffineVector V = VectorRotate(AbsUp, CreateRotationMatrix(Right, -Pitch));
-  V = VectorRotate(V, CreateRotationMatrix(AbsUp, -TurnDelta * DegToRad));
+  // The rotation matrices turn by +angle about their axis: the up vector turned about Right by
+  // the pitch comes down on the object's own side, and a positive turn goes round the up axis by
+  // the right-hand rule.
+  TAffineVector V = VectorRotate(AbsUp, CreateRotationMatrix(Right, Pitch));
+  V = VectorRotate(V, CreateRotationMatrix(AbsUp, TurnDelta * DegToRad));
   V = VectorScale(V, Dist);
   SetAbsolutePosition(VectorAdd(Target, V));
 }

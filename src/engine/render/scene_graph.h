@@ -86,9 +86,9 @@ class TGLBaseSceneObject {
   TAffineVector LocalToAbsolute(const TAffineVector& LocalPoint) const;
   float DistanceTo(const TGLBaseSceneObject& Other) const;
 
-  // Turns this object round another one: pitch (degrees, kept between straight up and
-  // straight down) about its right axis, then turn (degrees) about its up axis, at the same
-  // distance.
+  // Turns this object round another one at the same distance, staying on its side: a positive
+  // pitch (degrees, kept between straight up and straight down) moves it away from its up axis,
+  // a positive turn (degrees) goes round the up axis by the right-hand rule.
   void MoveObjectAround(const TGLBaseSceneObject& Centre, float PitchDelta, float TurnDelta);
 
   // ---- Properties ----

@@ -117,6 +117,7 @@ void TGLSceneBuffer::RenderRegion(int32_t FullWidth, int32_t FullHeight, int32_t
   // larger picture of that view shows them scaled with it.
   Rci.ViewportWidth = DrawnAs != nullptr ? DrawnAs->Width() : FWidth;
   Rci.ViewportHeight = DrawnAs != nullptr ? DrawnAs->Height() : FHeight;
+  Rci.PixelScale = static_cast<float>(FWidth) / static_cast<float>(std::max(Rci.ViewportWidth, 1));
   Rci.CameraPosition = Camera->AbsolutePosition();
   Rci.CameraDirection = Camera->ViewDirection();
   Rci.ViewMatrix = Camera->ViewMatrix();
@@ -146,6 +147,10 @@ void TGLSceneBuffer::RenderRegion(int32_t FullWidth, int32_t FullHeight, int32_t
 
   glPushAttrib(GL_ALL_ATTRIB_BITS);
   glDepthFunc(GL_LEQUAL);
+  // What draws lines or points without a width of its own (a wire frame) draws one pixel of the
+  // view wide.
+  glLineWidth(Rci.PixelScale);
+  glPointSize(Rci.PixelScale);
   if (DepthTest) {
     glEnable(GL_DEPTH_TEST);
   } else {

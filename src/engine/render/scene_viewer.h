@@ -103,7 +103,8 @@ class TGLSceneBuffer {
 
   // Renders into a new 24-bit picture of round(width x Scale) x round(height x Scale) pixels
   // through an off-screen viewer of its own that draws as this buffer (objects bound to this
-  // buffer appear, as in the viewer).
+  // buffer appear, as in the viewer; lines, points and screen-space objects grow with the
+  // picture, so it shows the view at more pixels).
   // The picture is drawn in tiles of at most RenderTileSize pixels a side, so its size is bound
   // by memory only, not by the largest framebuffer. Null when the picture or the off-screen
   // viewer cannot be made.

@@ -40,8 +40,13 @@ struct FakeDialogs : IShellDialogs {
   std::deque<bool> Answers;
   QStringList Asked;
   QStringList Messages;
+  // A real question box takes the focus, and the window may not have it back at once.
+  bool TakeFocus = false;
   bool ConfirmYesNo(QWidget*, const QString& Text) override {
     Asked << Text;
+    if (QWidget* Focus = QApplication::focusWidget(); TakeFocus && Focus != nullptr) {
+      Focus->clearFocus();
+    }
     if (Answers.empty()) return false;
     const bool A = Answers.front();
     Answers.pop_front();
@@ -164,6 +169,25 @@ TEST_F(ShellFixture, EscAsksUnlessShiftAndAConfirmedEscIsNotAskedAgain) {
   EXPECT_EQ(Dialogs.Asked.size(), 2);
   EXPECT_TRUE(Form->ExitConfirmed);
   EXPECT_FALSE(Form->isVisible());
+}
+
+TEST_F(ShellFixture, EscAnsweredNoIsAskedOnceThoughTheQuestionTookTheFocus) {
+  auto Form = NewForm();
+  ShowAndWait(*Form);
+  Form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+  QWidget* Viewer = Form->Scene3D->Viewer;
+  Dialogs.TakeFocus = true;
+  // Twice: the second press is a press of its own, asked again.
+  for (int Press = 1; Press <= 2; ++Press) {
+    Viewer->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), Viewer);
+    Dialogs.Answers = {false};
+    QTest::keyClick(Viewer, Qt::Key_Escape);
+    EXPECT_EQ(Dialogs.Asked.size(), Press);
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_FALSE(Form->ExitConfirmed);
+  }
 }
 
 TEST_F(ShellFixture, TypedWordRunsItsCommand) {

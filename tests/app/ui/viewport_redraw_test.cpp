@@ -1,5 +1,6 @@
-// Commands run from the model page change the picture in the viewport by themselves: the next
-// frame shows the change while the mouse rests, away from the viewport or not.
+// Commands run from the model page and the menus change the picture in the viewport by
+// themselves: the next frame shows the change while the mouse rests, away from the viewport or
+// not.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -53,7 +54,19 @@ void PrintTo(const TRedrawCase& Case, std::ostream* Out) {
   *Out << Case.Name;
 }
 
-struct ViewportRedrawTest : TShownMainWindow, ::testing::WithParamInterface<TRedrawCase> {
+// Answers the three-value dialog with OK and a fixed place, as a user who types it.
+struct TTypedPositions : SilentDialogs {
+  // The camera's new place, clear of the cube and seeing it from another side.
+  TAffineVector Position{-4, 2, 5};
+  bool AskThreeValues(QWidget*, const QString&, const QString&, TAffineVector& Values, float,
+                      float) override {
+    Values = Position;
+    return true;
+  }
+};
+
+struct ViewportRedrawTest : TShownMainWindowWith<TTypedPositions>,
+                            ::testing::WithParamInterface<TRedrawCase> {
   TGLSceneViewer* Viewer = nullptr;
   // The picture of the last frame the viewer drew by itself, read back as it was drawn.
   QImage Drawn;
@@ -64,7 +77,7 @@ struct ViewportRedrawTest : TShownMainWindow, ::testing::WithParamInterface<TRed
     D.FaceCur = 0;
   }
   void SetUp() override {
-    TShownMainWindow::SetUp();
+    TShownMainWindowWith::SetUp();
     if (HasFatalFailure()) return;
     Form->resize(1000, 700);
     TMainScene& S = *Form->Scene3D;
@@ -86,7 +99,7 @@ struct ViewportRedrawTest : TShownMainWindow, ::testing::WithParamInterface<TRed
   }
   void TearDown() override {
     if (Viewer != nullptr) Viewer->Buffer.OnAfterRender = nullptr;
-    TShownMainWindow::TearDown();
+    TShownMainWindowWith::TearDown();
   }
 };
 
@@ -118,6 +131,8 @@ const TRedrawCase RedrawCases[] = {
        TypeXIntoThePointEditor(F);
      },
      [](TForm1& F) { F.MeshEditor().Undo1->trigger(); }},
+    {"SetCameraPositionShowsTheNewView", [](TForm1&) {},
+     [](TForm1& F) { F.findChild<QAction*>(QStringLiteral("Setcameraposition1"))->trigger(); }},
 };
 
 TEST_P(ViewportRedrawTest, TheNextFrameShowsTheCommandWithoutTheMouse) {

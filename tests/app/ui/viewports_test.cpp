@@ -234,7 +234,7 @@ TEST_F(ViewportsFixture, ObjectHiddenInOneViewportIsShownInAnother) {
   EXPECT_TRUE(qBlue(InSide) > 200 && qRed(InSide) < 40) << std::hex << InSide;
   // The other axis view shows its background there.
   EXPECT_GT(qRed(InFront), 100) << std::hex << InFront;
-  // An off-screen picture is another buffer: Vis objects of the main viewer vanish from it.
+  // A render to file draws as the viewer it shows, at the viewer's size times the scale.
   const QImage Off = TMainScene::RenderViewerToBitmap(S->Viewer, 0.5f);
   ASSERT_FALSE(Off.isNull());
   EXPECT_EQ(Off.width(), (S->Viewer->width() + 1) / 2);

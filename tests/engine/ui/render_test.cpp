@@ -3,8 +3,12 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <functional>
 #include <limits>
+#include <numbers>
 #include <utility>
 
 #include "engine/render/basic_shapes.h"
@@ -15,6 +19,7 @@
 #include "engine/render/lines_points.h"
 #include "engine/render/mesh_scene_objects.h"
 #include "engine/render/scene_viewer.h"
+#include "engine/vector_geometry.h"
 
 namespace {
 
@@ -348,6 +353,118 @@ TEST(RenderCamera, MoveAroundTargetKeepsTheDistanceAndAdjustDistanceScalesIt) {
   EXPECT_EQ(C->DistanceToTarget(), 0);
 }
 
+// Where orbit steps must put the camera, worked out on the sphere round the target: each step
+// adds the pitch to the angle from the up axis (kept 0.025 rad from either pole) and the turn to
+// the angle round the up axis (right-hand rule); the distance stays.
+TAffineVector OrbitedOffset(const TAffineVector& Offset, const TAffineVector& Up, float Pitch,
+                            float Turn, int Steps) {
+  const auto Dot = [](const std::array<double, 3>& A, const std::array<double, 3>& B) {
+    return A[0] * B[0] + A[1] * B[1] + A[2] * B[2];
+  };
+  const auto Unit = [&](std::array<double, 3> A) {
+    const double L = std::sqrt(Dot(A, A));
+    for (double& C : A) C /= L;
+    return A;
+  };
+  const std::array<double, 3> U = Unit({Up[0], Up[1], Up[2]});
+  std::array<double, 3> O{Offset[0], Offset[1], Offset[2]};
+  const double Dist = std::sqrt(Dot(O, O));
+  const double Deg = std::numbers::pi / 180;
+  for (int Step = 0; Step < Steps; ++Step) {
+    const double Along = Dot(O, U);
+    const std::array<double, 3> E1 =
+        Unit({O[0] - Along * U[0], O[1] - Along * U[1], O[2] - Along * U[2]});
+    const std::array<double, 3> E2{U[1] * E1[2] - U[2] * E1[1], U[2] * E1[0] - U[0] * E1[2],
+                                   U[0] * E1[1] - U[1] * E1[0]};
+    const double Polar = std::clamp(std::acos(std::clamp(Along / Dist, -1.0, 1.0)) + Pitch * Deg,
+                                    0.025, std::numbers::pi - 0.025);
+    const double Azimuth = Turn * Deg;
+    for (size_t I = 0; I < 3; ++I) {
+      O[I] = Dist * (std::cos(Polar) * U[I] +
+                     std::sin(Polar) * (std::cos(Azimuth) * E1[I] + std::sin(Azimuth) * E2[I]));
+    }
+  }
+  return {static_cast<float>(O[0]), static_cast<float>(O[1]), static_cast<float>(O[2])};
+}
+
+// A camera offset at a given angle from the up axis Y, round it from +Z towards +X.
+TAffineVector OffsetFromY(float Dist, float PolarRad, float AzimuthDeg) {
+  const float A = AzimuthDeg * std::numbers::pi_v<float> / 180;
+  return {Dist * std::sin(PolarRad) * std::sin(A), Dist * std::cos(PolarRad),
+          Dist * std::sin(PolarRad) * std::cos(A)};
+}
+
+struct TOrbitCase {
+  const char* Name;
+  TAffineVector Target;
+  TAffineVector Offset;  // camera minus target
+  TAffineVector Up;
+  float Pitch, Turn;
+  int Steps;
+};
+
+TEST(RenderCamera, OrbitStepsTurnTheCameraByTheirAnglesOnItsOwnSide) {
+  const float NearPole = 0.05f;
+  const std::vector<TOrbitCase> Cases = {
+      {"slow turn", {0, 0, 0}, {2.0763f, 1.3842f, 2.7684f}, {0, 1, 0}, 0, 0.3f, 3},
+      {"slow pitch", {0, 0, 0}, {2.0763f, 1.3842f, 2.7684f}, {0, 1, 0}, 0.3f, 0, 3},
+      {"pitch up and turn back", {0, 0, 0}, {2.0763f, 1.3842f, 2.7684f}, {0, 1, 0}, -5, -7, 2},
+      {"below and behind", {1, 2, 3}, {-4, -1, -2}, {0, 1, 0}, 10, 20, 1},
+      {"up along Z", {1, 2, 3}, {4, -2, 1}, {0, 0, 1}, -3, 45, 2},
+      {"near the top", {0, 0, 0}, OffsetFromY(5, NearPole, 30), {0, 1, 0}, -1, 2, 1},
+      {"past the top", {0, 0, 0}, OffsetFromY(5, NearPole, 30), {0, 1, 0}, -10, 0, 1},
+      {"past the bottom",
+       {0, 0, 0},
+       OffsetFromY(5, std::numbers::pi_v<float> - NearPole, -120),
+       {0, 1, 0},
+       10,
+       1,
+       1},
+      {"far down from the side", {0, 0, 0}, OffsetFromY(3, 1.5f, 200), {0, 1, 0}, 120, 0, 1},
+  };
+  for (const TOrbitCase& K : Cases) {
+    SCOPED_TRACE(K.Name);
+    TGLScene Scene;
+    auto* T = Scene.Objects().AddNewChild<TGLDummyCube>();
+    T->SetPosition(K.Target[0], K.Target[1], K.Target[2]);
+    auto* C = Scene.Objects().AddNewChild<TGLCamera>();
+    C->SetUp(K.Up);
+    ASSERT_LT(VectorDistance(C->Up, K.Up), 1e-6f);
+    C->SetAbsolutePosition(VectorAdd(K.Target, K.Offset));
+    C->SetTargetObject(T);
+    for (int Step = 0; Step < K.Steps; ++Step) C->MoveAroundTarget(K.Pitch, K.Turn);
+    const TAffineVector Got = VectorSubtract(C->AbsolutePosition(), K.Target);
+    const TAffineVector Want = OrbitedOffset(K.Offset, K.Up, K.Pitch, K.Turn, K.Steps);
+    const float Tol = 1e-3f * VectorLength(K.Offset);
+    for (size_t I = 0; I < 3; ++I) EXPECT_NEAR(Got[I], Want[I], Tol) << "axis " << I;
+  }
+}
+
+// A drag to the right (a negative turn) takes the camera to its left, so the model turns the way
+// the mouse goes; a drag down (a negative pitch) lifts the camera towards the up axis.
+TEST(RenderCamera, OrbitGoesTheWayOfTheDrag) {
+  TGLScene Scene;
+  auto* T = Scene.Objects().AddNewChild<TGLDummyCube>();
+  auto* C = Scene.Objects().AddNewChild<TGLCamera>();
+  C->SetPosition(0, 0, 10);
+  C->SetTargetObject(T);
+  TGLSceneBuffer B;
+  B.Camera = C;
+  B.SetSize(100, 100);
+  // The screen's right and up as the camera sees them before the step.
+  const TAffineVector Right =
+      VectorSubtract(B.ScreenToWorld(60, 50, 0.5f), B.ScreenToWorld(50, 50, 0.5f));
+  const TAffineVector Up =
+      VectorSubtract(B.ScreenToWorld(50, 60, 0.5f), B.ScreenToWorld(50, 50, 0.5f));
+  C->MoveAroundTarget(0, -1);
+  EXPECT_LT(VectorDotProduct(C->AbsolutePosition(), Right), 0);
+  EXPECT_GT(C->AbsolutePosition()[2], 9.9f);
+  C->SetPosition(0, 0, 10);
+  C->MoveAroundTarget(-1, 0);
+  EXPECT_GT(VectorDotProduct(C->AbsolutePosition(), Up), 0);
+  EXPECT_GT(C->AbsolutePosition()[2], 9.9f);
+}
+
 TEST(RenderSceneGraph, AbsoluteMatricesChainTheParents) {
   TGLScene Scene;
   auto* A = Scene.Objects().AddNewChild<TGLDummyCube>();
@@ -427,6 +544,72 @@ TEST_F(RenderFixture, RenderInTilesMatchesTheSmallPicture) {
   EXPECT_LT(Different, 48) << Different;
   EXPECT_TRUE(Near(Large.pixel(2900, 2200), 255, 0, 0));
   EXPECT_TRUE(Near(Large.pixel(3500, 2600), 255, 255, 255));
+}
+
+// A render larger than the view is the view at more pixels: lines, points and the edges of a
+// wire frame widen with the picture, so at three times the size each covers about nine times
+// the pixels, as a filled face does.
+TEST_F(RenderFixture, LargerRenderWidensLinesAndPointsWithThePicture) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TGLBaseSceneObject&)> Add;
+  };
+  const std::vector<TCase> Cases = {
+      {"lines",
+       [](TGLBaseSceneObject& Root) {
+         auto* L = Root.AddNewChild<TGLLines>();
+         L->LineWidth = 2;
+         L->LineColor = {1, 1, 1, 1};
+         L->AddNode(-1.5f, -1, 0);
+         L->AddNode(1.5f, 1, 0);
+       }},
+      {"points",
+       [](TGLBaseSceneObject& Root) {
+         auto* P = Root.AddNewChild<TGLPoints>();
+         P->Size = 3;
+         for (int I = -2; I <= 2; ++I) P->Positions.Add({0.4f * static_cast<float>(I), 0, 0});
+       }},
+      {"wire frame",
+       [](TGLBaseSceneObject& Root) {
+         auto* Plane = Root.AddNewChild<TGLPlane>();
+         Plane->Width = 2;
+         Plane->Height = 1;
+         Plane->Material.PolygonMode = pmLines;
+       }},
+      {"filled face",
+       [](TGLBaseSceneObject& Root) {
+         auto* Plane = Root.AddNewChild<TGLPlane>();
+         Plane->Width = 1;
+         Plane->Height = 0.5f;
+       }},
+  };
+  const auto Ink = [](const QImage& I) {
+    int N = 0;
+    for (int Y = 0; Y < I.height(); ++Y)
+      for (int X = 0; X < I.width(); ++X) N += qGray(I.pixel(X, Y)) > 60;
+    return N;
+  };
+  for (const TCase& K : Cases) {
+    SCOPED_TRACE(K.Name);
+    auto* Root = Scene.Objects().AddNewChild<TGLDummyCube>();
+    K.Add(*Root);
+    TGLSceneBuffer Viewport;
+    Viewport.Camera = Camera;
+    Viewport.Lighting = false;
+    Viewport.BackgroundColor = {0, 0, 0, 1};
+    Viewport.FaceCulling = false;
+    Viewport.SetSize(64, 48);
+    const QImage Small = Viewport.RenderToImage(1);
+    if (Small.isNull()) GTEST_SKIP() << "no off-screen GL";
+    const QImage Large = Viewport.RenderToImage(3);
+    ASSERT_EQ(Large.size(), QSize(192, 144));
+    const int InSmall = Ink(Small), InLarge = Ink(Large);
+    ASSERT_GT(InSmall, 10);
+    const double Ratio = static_cast<double>(InLarge) / InSmall;
+    EXPECT_GT(Ratio, 6.5) << InSmall << " -> " << InLarge;
+    EXPECT_LT(Ratio, 12.0) << InSmall << " -> " << InLarge;
+    Scene.Objects().DeleteChild(Root);
+  }
 }
 
 // Painting changes pixels in place and records each changed rectangle, so only that part is
