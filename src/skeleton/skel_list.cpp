@@ -11,6 +11,19 @@
 #include "model/editor_host.h"
 #include "model/mesh_helpers.h"
 
+void TBoneNumberTable::Add(int16_t OldID, int32_t NewID) {
+  int32_t& slot = FNew[Slot(OldID)];
+  if (slot == kNone) slot = NewID;
+}
+
+bool TBoneNumberTable::Has(int32_t ID) const {
+  return FitsInt16(ID) && FNew[Slot(static_cast<int16_t>(ID))] != kNone;
+}
+
+int32_t TBoneNumberTable::Map(int32_t ID) const {
+  return Has(ID) ? FNew[Slot(static_cast<int16_t>(ID))] : ID;
+}
+
 namespace {
 
 // "%.2d": at least two digits after the sign.
@@ -19,29 +32,6 @@ std::string TwoDigits(int32_t V) {
   if (digits.size() < 2) digits.insert(0, 2 - digits.size(), '0');
   return (V < 0 ? "-" : "") + digits;
 }
-
-// Old bone ID to new number through one table over the whole 16-bit range (first pair wins);
-// kNone where no bone had that ID.
-constexpr int32_t kNone = std::numeric_limits<int32_t>::min();
-
-class TBoneNumberTable {
- public:
-  TBoneNumberTable() : FNew(65536, kNone) {}
-  void Add(int16_t OldID, int32_t NewID) {
-    int32_t& slot = FNew[Slot(OldID)];
-    if (slot == kNone) slot = NewID;
-  }
-  // The new number of ID, or ID itself when no bone had it.
-  int32_t Map(int32_t ID) const {
-    if (ID < INT16_MIN || ID > INT16_MAX) return ID;
-    const int32_t v = FNew[Slot(static_cast<int16_t>(ID))];
-    return v == kNone ? ID : v;
-  }
-
- private:
-  static size_t Slot(int16_t ID) { return static_cast<size_t>(static_cast<int32_t>(ID) + 32768); }
-  std::vector<int32_t> FNew;
-};
 
 }  // namespace
 

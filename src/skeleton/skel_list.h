@@ -11,6 +11,7 @@
 // is one.
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,23 @@ void AnimationsToActor(const TSkelAnims& Anims, TGLActor& Actor, bool ClearFirst
 // The actor's animations appended as animations; KeepModes first empties the list, keeping
 // each position's mode and interval for the animation that takes that position.
 void AnimationsFromMesh(TSkelAnims& Anims, const TGLActor& Actor, bool KeepModes);
+
+// Old bone ID to new number over the whole 16-bit range (the first pair of an ID wins): the one
+// table by which a renumbering rewrites every reference to a bone.
+class TBoneNumberTable {
+ public:
+  TBoneNumberTable() : FNew(65536, kNone) {}
+  void Add(int16_t OldID, int32_t NewID);
+  // Whether a bone had ID.
+  bool Has(int32_t ID) const;
+  // The new number of ID, or ID itself when no bone had it.
+  int32_t Map(int32_t ID) const;
+
+ private:
+  static constexpr int32_t kNone = std::numeric_limits<int32_t>::min();
+  static size_t Slot(int16_t ID) { return static_cast<size_t>(static_cast<int32_t>(ID) + 32768); }
+  std::vector<int32_t> FNew;
+};
 
 class TSkelListA {
  public:

@@ -739,8 +739,9 @@ bool TSkelViewA::DeleteBone() {
   FSkel.RenumberBones(FDoc.MeshA1);
   FTree.Fill(FSkel.Bones);
   if (parentName.empty() || !FTree.SelectBoneName(parentName)) FTree.SelectTop();
-  FDoc.CurBoneID = FTree.SelectedData() >= 0 ? FTree.SelectedData() : FDoc.CurBoneID;
-  if (FDoc.CurBoneID >= static_cast<int32_t>(FSkel.Bones.size())) FDoc.CurBoneID = 0;
+  // The bone selected now is the current one; with the top node none is, since the number the
+  // deleted bone had may now be another bone's.
+  FDoc.CurBoneID = std::max(FTree.SelectedData(), -1);
   Changed(true);
   return true;
 }

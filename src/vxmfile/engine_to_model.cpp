@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 #include "common/core_routines.h"
 #include "common/large_lists.h"
@@ -107,7 +108,10 @@ void ConvertMeshObject(const TMeshObject& Obj, TMeshA& Mesh, TSource Source,
   }
 }
 
-void ConvertInfluences(const TMeshObject& Obj, TMeshA& Mesh, TSource Source, size_t BoneCount) {
+// FileNumbers, when given, takes the holder's bone IDs to the bone list's numbers: a point
+// keeps the number of the bone it names, else 0; a weight entry naming no bone keeps its ID.
+void ConvertInfluences(const TMeshObject& Obj, TMeshA& Mesh, TSource Source, size_t BoneCount,
+                       const TBoneNumberTable* FileNumbers) {
   Mesh.BoneWeights.clear();
   const auto* skin = dynamic_cast<const TSkeletonMeshObject*>(&Obj);
   if (!skin) return;
@@ -116,9 +120,14 @@ void ConvertInfluences(const TMeshObject& Obj, TMeshA& Mesh, TSource Source, siz
   const auto points = static_cast<int32_t>(Mesh.Points.size());
   for (int32_t i = 0; i < std::min(points, records); ++i) {
     const int32_t id = skin->VerticesBonesWeights(i, 0).BoneID;
-    Mesh.Points[static_cast<size_t>(i)].Bone = Source == TSource::Morph
-                                                   ? static_cast<int16_t>(FitsInt16(id) ? id : 0)
-                                                   : PointBone(id, BoneCount);
+    int16_t bone = 0;
+    if (Source == TSource::Morph)
+      bone = static_cast<int16_t>(FitsInt16(id) ? id : 0);
+    else if (FileNumbers)
+      bone = static_cast<int16_t>(FileNumbers->Has(id) ? FileNumbers->Map(id) : 0);
+    else
+      bone = PointBone(id, BoneCount);
+    Mesh.Points[static_cast<size_t>(i)].Bone = bone;
   }
   if (Source == TSource::Morph) return;
   if (Source == TSource::Native && slotCount <= 1) return;
@@ -134,7 +143,8 @@ void ConvertInfluences(const TMeshObject& Obj, TMeshA& Mesh, TSource Source, siz
   for (int32_t j = 0; j < slotCount; ++j)
     for (int32_t i = 0; i < std::min(entries, records); ++i) {
       const TVertexBoneWeight& w = skin->VerticesBonesWeights(i, j);
-      Mesh.BoneWeights[static_cast<size_t>(j)][static_cast<size_t>(i)] = {w.BoneID, w.Weight};
+      const int32_t id = FileNumbers ? FileNumbers->Map(w.BoneID) : w.BoneID;
+      Mesh.BoneWeights[static_cast<size_t>(j)][static_cast<size_t>(i)] = {id, w.Weight};
     }
 }
 
@@ -158,13 +168,64 @@ void AppendBones(const TSkeletonBoneList& List, int16_t ParentID, int16_t Parent
   }
 }
 
+// A native file keeps each bone's track elements at the bone's ID, and its bones come in the
+// skeleton's pre-order; the bone tree, the editors and RenumberBones read Parent and element i
+// as list positions. So the list is put into that normal form: ordered by ID when that order
+// already is one (a file this program saved: its IDs stay), else kept in pre-order (parents
+// first) with each bone numbered by its position. Returns the file's IDs of the bones in list
+// order when they were renumbered, else nothing. Bones' Ind name their parents' positions on
+// entry.
+std::vector<int16_t> PutFileBonesInNormalForm(TSkelBones& Bones) {
+  std::vector<size_t> byID(Bones.size());
+  for (size_t i = 0; i < byID.size(); ++i) byID[i] = i;
+  std::stable_sort(byID.begin(), byID.end(),
+                   [&](size_t a, size_t b) { return Bones[a].ID < Bones[b].ID; });
+  bool normal = true;
+  for (size_t i = 0; i < byID.size() && normal; ++i) {
+    const TSkelBone& b = Bones[byID[i]];
+    normal = b.ID == static_cast<int32_t>(i) && b.Parent < b.ID;
+  }
+  if (normal) {
+    TSkelBones sorted;
+    sorted.reserve(Bones.size());
+    for (const size_t i : byID) sorted.push_back(std::move(Bones[i]));
+    Bones = std::move(sorted);
+  }
+  std::vector<int16_t> fileIDs;
+  // More bones than 16-bit numbers can number stay as read.
+  if (normal || Bones.size() > 32768) {
+    for (TSkelBone& b : Bones) b.Ind = 0;
+    return fileIDs;
+  }
+  fileIDs.reserve(Bones.size());
+  for (size_t i = 0; i < Bones.size(); ++i) {
+    TSkelBone& b = Bones[i];
+    fileIDs.push_back(b.ID);
+    b.Parent = b.Ind;
+    b.Ind = b.ID;
+    b.ID = static_cast<int16_t>(i);
+  }
+  return fileIDs;
+}
+
+// The tracks of Anims from First on, which hold each bone's element at its ID in the file,
+// take them to the bones' positions; an ID past a track gives a zero element.
+void PutElementsAtPositions(TSkelAnims& Anims, size_t First, const std::vector<int16_t>& FileIDs) {
+  TAniFrames moved;
+  for (size_t a = First; a < Anims.size(); ++a)
+    for (TAniFrames& track : Anims[a].Frames) {
+      moved.assign(FileIDs.size(), TAniFrame{});
+      for (size_t i = 0; i < FileIDs.size(); ++i)
+        if (FileIDs[i] >= 0 && static_cast<size_t>(FileIDs[i]) < track.size())
+          moved[i] = track[static_cast<size_t>(FileIDs[i])];
+      track.swap(moved);
+    }
+}
+
 void ConvertBones(const TGLBaseMesh& Holder, TSkelBones& Bones, bool SortByID) {
   Bones.clear();
   AppendBones(Holder.Skeleton.RootBones, -1, -1, Bones);
-  if (!SortByID) {
-    for (TSkelBone& b : Bones) b.Ind = 0;
-    return;
-  }
+  if (!SortByID) return;
   std::vector<size_t> order(Bones.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(),
@@ -184,7 +245,18 @@ void ConvertBones(const TGLBaseMesh& Holder, TSkelBones& Bones, bool SortByID) {
 
 void SkeletalToModel(const TGLBaseMesh& Holder, TMeshAs& Model, TSkelBones& Bones,
                      TSkelAnims& Anims, bool Add, TSource Source) {
-  if (!Add || Bones.empty()) ConvertBones(Holder, Bones, Source == TSource::Skeleton);
+  const bool rebuild = !Add || Bones.empty();
+  if (rebuild) ConvertBones(Holder, Bones, Source == TSource::Skeleton);
+  // A native file's bones go into normal form; when they are renumbered, the points, weights
+  // and track elements follow them.
+  std::vector<int16_t> fileIDs;
+  std::unique_ptr<TBoneNumberTable> fileNumbers;
+  if (rebuild && Source == TSource::Native) fileIDs = PutFileBonesInNormalForm(Bones);
+  if (!fileIDs.empty()) {
+    fileNumbers = std::make_unique<TBoneNumberTable>();
+    for (size_t i = 0; i < fileIDs.size(); ++i) fileNumbers->Add(fileIDs[i], Bones[i].ID);
+  }
+  const size_t firstAnim = Anims.size();
   const size_t first = Add ? Model.size() : 0;
   const auto count = static_cast<size_t>(Holder.MeshObjects.Count());
   Model.resize(first);
@@ -199,10 +271,11 @@ void SkeletalToModel(const TGLBaseMesh& Holder, TMeshAs& Model, TSkelBones& Bone
     else
       mesh.Name = FirstFreeName(Model, first + i, "Mesh");
     ConvertMeshObject(obj, mesh, Source, nullptr);
-    ConvertInfluences(obj, mesh, Source, Bones.size());
+    ConvertInfluences(obj, mesh, Source, Bones.size(), fileNumbers.get());
   }
   if (const auto* actor = dynamic_cast<const TGLActor*>(&Holder))
     AnimationsFromMesh(Anims, *actor, false);
+  if (fileNumbers) PutElementsAtPositions(Anims, firstAnim, fileIDs);
 }
 
 int32_t AnimFrames(const TActorAnimation& A) {
@@ -290,7 +363,7 @@ void ActorMorphToModel(const TGLBaseMesh& Holder, TMeshAs& Model, const TSmooth3
 
     ConvertMeshObject(obj, mesh, TSource::Morph,
                       i < Smoothing.Items.size() ? &Smoothing.Items[i] : nullptr);
-    ConvertInfluences(obj, mesh, TSource::Morph, 0);
+    ConvertInfluences(obj, mesh, TSource::Morph, 0, nullptr);
 
     if (actor) {
       const int32_t fit = FittingCollection(*actor, MorphCols);

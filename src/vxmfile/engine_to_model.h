@@ -20,7 +20,9 @@ class TGLBaseMesh;
 
 // A native file's holder: meshes with both texture layers and lightmap material names, bone
 // influences, and (rebuilt unless adding to a model that has bones) the bone list; the
-// actor's animations are appended to Anims with mode and interval 0.
+// actor's animations are appended to Anims with mode and interval 0. A rebuilt bone list is in
+// normal form (bone i numbered i, parents first), keeping the file's numbers when they already
+// are; the points, weights and track elements follow their bones.
 void NativeActorToModel(const TGLBaseMesh& Actor, TMeshAs& Model, TSkelBones& Bones,
                         TSkelAnims& Anims, bool Add);
 

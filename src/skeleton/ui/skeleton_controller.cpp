@@ -393,6 +393,12 @@ void TSkeletonController::SkeletonToolClicked(const QString& Name) {
       for (int32_t M = 0; M < static_cast<int32_t>(Doc.MeshA1.size()); ++M)
         BoneNumberInBoneWCorrection(M, MaxBone);
       bonesChanged();
+      // The pose area shows the bone the tree selects now, or none for the top node, never
+      // the bone that went.
+      if (SelectedBoneData() >= 0)
+        TreeView1Change();
+      else
+        SkeletonPage->ShowNoPose();
     }
   } else if (is("ToolButton83")) {
     if (V.RenameBone()) bonesChanged();

@@ -37,6 +37,10 @@ struct SkeletonPageWindow : TShownMainWindow {
     for (QTreeWidgetItemIterator it(Page().TreeView1); *it; ++it)
       if ((*it)->data(0, Qt::UserRole).toInt() == Id) Page().TreeView1->setCurrentItem(*it);
   }
+  int32_t SelectedData() const {
+    const QList<QTreeWidgetItem*> items = Page().TreeView1->selectedItems();
+    return items.isEmpty() ? -1 : items.first()->data(0, Qt::UserRole).toInt();
+  }
   QStringList FrameCaptions() const {
     QStringList out;
     for (int r = 0; r < Page().ListView4->count(); ++r) out << Page().ListView4->item(r)->text();
@@ -96,4 +100,34 @@ TEST_F(SkeletonPageWindow, NumericPoseEditIsOneUndoStepPerSelection) {
   EXPECT_EQ(Doc().Undo.Undo1().Caption, "Undo Move/rotate a bone");
   Form->Undo1Click();
   EXPECT_EQ(Doc().SkelAnims[0].Frames[2][1].Position, (TAffineVector{1, 2, 0}));
+}
+
+// After a delete the pose area shows the bone the tree selects now, not the one that went; with
+// the top node selected it shows none, and no bone is current.
+TEST_F(SkeletonPageWindow, DeletingABoneShowsThePoseOfTheBoneSelectedNow) {
+  Open();
+  Page().RadioButton11->click();
+  Doc().SkelAnims[0].Frames[0][0].Position = {3, 0, 0};
+  SelectBone(1);
+  EXPECT_EQ(Page().AFVEdit3->GetVector(), (TAffineVector{1, 0, 0}));
+  Page().Button("ToolButton85")->click();
+  ASSERT_EQ(Doc().SkelBones.size(), 1u);
+  EXPECT_EQ(SelectedData(), 0);
+  EXPECT_EQ(Doc().CurBoneID, 0);
+  EXPECT_EQ(Page().AFVEdit3->GetVector(), (TAffineVector{3, 0, 0}));
+
+  // A second root bone: after its delete the top node is selected.
+  Page().TreeView1->setCurrentItem(Page().TreeView1->topLevelItem(0));
+  Page().Button("ToolButton82")->click();
+  ASSERT_EQ(Doc().SkelBones.size(), 2u);
+  Doc().SkelAnims[0].Frames[0][1].Position = {5, 0, 0};
+  SelectBone(1);
+  EXPECT_EQ(Page().AFVEdit3->GetVector(), (TAffineVector{5, 0, 0}));
+  Page().Button("ToolButton85")->click();
+  ASSERT_EQ(Doc().SkelBones.size(), 1u);
+  EXPECT_EQ(SelectedData(), -2);
+  EXPECT_EQ(Doc().CurBoneID, -1);
+  EXPECT_FALSE(Page().AFVEdit3->isEnabled());
+  EXPECT_EQ(Page().AFVEdit3->GetVector(), (TAffineVector{0, 0, 0}));
+  EXPECT_TRUE(Page().Label14->text().isEmpty());
 }
