@@ -121,6 +121,7 @@ TEST(VexmoLoader, EveryChunkKindTravelsThroughTheFile) {
             uint32_t{a.Meshs[0].FaceGroups[0].Trigs[1].SmoothGroups});
   const VT::TProxyList& fence = b.Meshs[2].Proxies;
   ASSERT_EQ(fence.Items.size(), 2u);
+  EXPECT_EQ(fence.Items[0].SplineTail, 1);  // the plain copy's mirror axis
   EXPECT_EQ(fence.Items[1].ParentName, "Left");
   EXPECT_EQ(fence.Items[1].ProxyType, 1);
   ASSERT_EQ(fence.Items[1].SplineNodes.size(), 3u);
