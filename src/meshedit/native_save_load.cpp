@@ -203,10 +203,8 @@ void ApplyLoadedProxies(const TProxyListAs& Proxies, TMeshAs& Meshes, int32_t Ba
     for (TProxyItem& Item : Mesh.Proxies.Items) {
       // A negative index means "no source mesh" and stays so.
       if (Item.MeshIndex >= 0) Item.MeshIndex += Base;
-      const bool Found =
-          Item.MeshIndex >= 0 && Item.MeshIndex < static_cast<int64_t>(Meshes.size());
-      Item.MeshName = Found ? Meshes[static_cast<size_t>(Item.MeshIndex)].Name : std::string();
     }
+    ProxyMeshNamesFromIndices(Meshes, Mesh.Proxies);
     Mesh.MeshType = mtProxy;
   }
 }

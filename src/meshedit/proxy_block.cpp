@@ -91,14 +91,6 @@ void ReadSplinePart(TBinaryReader& r, TProxyItem& item) {
   }
 }
 
-// The byte after the spline nodes: inside the spline part as the stand-alone codec writes it,
-// right behind the part as the native file writes it (its mirror byte), where the stand-alone
-// codec's readers find it too.
-uint8_t ReadSplineTail(TBinaryReader& spline, const TBinaryReader& item) {
-  if (!spline.Eof()) return spline.ReadByte();
-  return item.Eof() ? 0 : item.Rest()[0];
-}
-
 void ReadItem(TBinaryReader& r, TProxyItem& item, int16_t& parentIndex, int32_t version,
               TProxyBlockOwner owner) {
   parentIndex = r.ReadInt16();
@@ -110,17 +102,19 @@ void ReadItem(TBinaryReader& r, TProxyItem& item, int16_t& parentIndex, int32_t 
   if (version == ProxyBlockLayoutPXI1) return;
 
   const int32_t splineSize = r.ReadInt32();
+  // The stand-alone codec's spline part ends with the mirror byte, which plug-ins may change.
+  bool tailRead = false;
   if (splineSize != 0) {
     TBinaryReader spline = r.SubReader(splineSize);
     ReadSplinePart(spline, item);
-    if (owner == TProxyBlockOwner::StandAlone) item.Mirror = ReadSplineTail(spline, r);
+    if (owner == TProxyBlockOwner::StandAlone && !spline.Eof()) {
+      item.Mirror = spline.ReadByte();
+      tailRead = true;
+    }
   }
-  if (owner == TProxyBlockOwner::NativeFile) {
-    if (r.Eof()) return;
-    item.Mirror = r.ReadByte();
-  } else if (r.Remaining() == 1 + kAppendedMatrixBytes) {
-    r.Skip(1);  // the mirror byte, which those builds wrote here too
-  }
+  if (r.Eof()) return;
+  const uint8_t mirror = r.ReadByte();
+  if (!tailRead) item.Mirror = mirror;
   ReadAppendedMatrix(r, item);
 }
 
@@ -203,7 +197,7 @@ bool WriteProxyBlock(TBinaryWriter& Stream, const TProxyList& List, int32_t Vers
       if (Owner == TProxyBlockOwner::StandAlone) Stream.WriteByte(item.Mirror);
     }
     Stream.Patch32(splineSizePos, static_cast<int32_t>(Stream.Position() - splineSizePos - 4));
-    if (Owner == TProxyBlockOwner::NativeFile) Stream.WriteByte(item.Mirror);
+    Stream.WriteByte(item.Mirror);
     Stream.Patch32(itemSizePos, static_cast<int32_t>(Stream.Position() - itemSizePos - 4));
   }
   return true;

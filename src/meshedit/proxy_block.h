@@ -16,10 +16,10 @@
 inline constexpr int32_t ProxyBlockLayoutPXI1 = 0;
 inline constexpr int32_t ProxyBlockLayoutPXI2 = 1;
 
-// Where layout 1 keeps the mirror axis. The native file writes it as a byte after the spline
-// part of every item. The stand-alone codec writes it only in a spline item, as the last byte of
-// the spline part; its reader takes the byte after the nodes, and a plain item reads without
-// mirror.
+// Where layout 1 keeps the mirror axis. Both write it as a byte after the spline part of every
+// item. The stand-alone codec (the plug-in exchange) also ends a spline item's spline part with
+// it, where plug-ins read it; its reader takes that byte for a spline item, and the byte after
+// the part for any other (an item of an older writer that has none reads without mirror).
 enum class TProxyBlockOwner { NativeFile, StandAlone };
 
 // Writes the block at the end of Stream. False, with nothing written, when a parent or mesh

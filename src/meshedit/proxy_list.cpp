@@ -108,6 +108,14 @@ void ResolveProxyMeshIndices(const TMeshAs& Meshes, TProxyList& List) {
   }
 }
 
+void ProxyMeshNamesFromIndices(const TMeshAs& Meshes, TProxyList& List) {
+  for (TProxyItem& item : List.Items) {
+    const bool found =
+        item.MeshIndex >= 0 && static_cast<std::size_t>(item.MeshIndex) < Meshes.size();
+    item.MeshName = found ? Meshes[static_cast<std::size_t>(item.MeshIndex)].Name : std::string();
+  }
+}
+
 void RenameProxySourceMesh(TMeshAs& Meshes, std::string_view OldName, std::string_view NewName) {
   for (TMeshA& mesh : Meshes) {
     if (mesh.MeshType != mtProxy) continue;

@@ -63,6 +63,9 @@ void CopyProxyList(TProxyList& Dst, const TProxyList& Src);
 
 // Every item's MeshIndex becomes the index of the first plain mesh named MeshName, or -1.
 void ResolveProxyMeshIndices(const TMeshAs& Meshes, TProxyList& List);
+// The way back for a list read from a file, which names sources by index only: every item's
+// MeshName becomes the name of mesh MeshIndex, empty when the index names no mesh.
+void ProxyMeshNamesFromIndices(const TMeshAs& Meshes, TProxyList& List);
 // In every proxy mesh, items whose MeshName is OldName get NewName.
 void RenameProxySourceMesh(TMeshAs& Meshes, std::string_view OldName, std::string_view NewName);
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/binary_stream.h"
+#include "meshedit/proxy_list.h"
 #include "model/smooth_normals.h"
 #include "vxmfile/engine_to_model.h"
 #include "vxmfile/material_chunks.h"
@@ -83,14 +84,22 @@ void MeshToVexmoMesh(const TMeshA& Mesh, TVXMMesh& Record) {
   }
   Record.CollectionName = Mesh.MorphName;
   Record.VertexAnims = Mesh.MAnims;
-  Record.Proxies = ProxiesFromModel(Mesh.Proxies);
-  // The mirror axis does not travel to plug-ins.
-  for (VT::TProxyItem& p : Record.Proxies.Items) p.SplineTail = 0;
+  // As in the native file, only a proxy mesh has items; the items keep their mesh indices.
+  if (Mesh.MeshType == mtProxy) Record.Proxies = ProxiesFromModel(Mesh.Proxies);
 }
 
 void MeshesToVexmo(const TMeshAs& Model, TVXMMeshs& Meshs) {
   Meshs.resize(Model.size());
-  for (size_t i = 0; i < Model.size(); ++i) MeshToVexmoMesh(Model[i], Meshs[i]);
+  for (size_t i = 0; i < Model.size(); ++i) {
+    MeshToVexmoMesh(Model[i], Meshs[i]);
+    // The file names a source mesh by its index, the model by its name: the index is brought up
+    // to date from the name, as a native save does.
+    if (Meshs[i].Proxies.Items.empty()) continue;
+    ::TProxyList resolved = Model[i].Proxies;
+    ResolveProxyMeshIndices(Model, resolved);
+    for (size_t k = 0; k < resolved.Items.size(); ++k)
+      Meshs[i].Proxies.Items[k].MeshIndex = resolved.Items[k].MeshIndex;
+  }
 }
 
 void VexmoMeshToMesh(TMeshA& Mesh, const TVXMMesh& Record) {
@@ -128,12 +137,16 @@ void VexmoMeshToMesh(TMeshA& Mesh, const TVXMMesh& Record) {
   Mesh.MorphName = Record.CollectionName;
   Mesh.MAnims = Record.VertexAnims;
   Mesh.Proxies.Items = ProxiesToModel(Record.Proxies).Items;
-  for (::TProxyItem& q : Mesh.Proxies.Items) q.Mirror = 0;
+  // What the entry held before does not decide: a mesh with items is a proxy mesh, as a native
+  // file gives it.
+  Mesh.MeshType = Mesh.Proxies.Items.empty() ? mtMesh : mtProxy;
 }
 
 void VexmoToMeshes(TMeshAs& Model, const TVXMMeshs& Meshs) {
   Model.resize(Meshs.size());
   for (size_t i = 0; i < Meshs.size(); ++i) VexmoMeshToMesh(Model[i], Meshs[i]);
+  // The items name their source meshes by index; the model by name.
+  for (TMeshA& mesh : Model) ProxyMeshNamesFromIndices(Model, mesh.Proxies);
 }
 
 void MaterialsToVexmo(const TGLMaterialLibrary& Library, TVexmoMaterials& Materials,

@@ -18,9 +18,13 @@
 #include "texture/material_file_names.h"
 #include "vxmfile/vexmo_data.h"
 
+// Proxies travel as in the native file: the items of proxy meshes only, each naming its source
+// mesh by index (MeshesToVexmo finds it by MeshName), with its mirror axis; a mesh that comes
+// back with items is a proxy mesh, any other an ordinary one, and VexmoToMeshes gives the items
+// the names of the meshes their indices name.
 void MeshToVexmoMesh(const TMeshA& Mesh, VexmoTypes::TVXMMesh& Record);
 void MeshesToVexmo(const TMeshAs& Model, VexmoTypes::TVXMMeshs& Meshs);
-// The entry may hold an older mesh: mesh type, proxy index and the vertex-animation flag stay.
+// The entry may hold an older mesh: proxy index and the vertex-animation flag stay.
 void VexmoMeshToMesh(TMeshA& Mesh, const VexmoTypes::TVXMMesh& Record);
 void VexmoToMeshes(TMeshAs& Model, const VexmoTypes::TVXMMeshs& Meshs);
 

@@ -249,8 +249,7 @@ VexmoTypes::TVXMPhysic PhysicFromRecords(const TPhysRecords& Records);
 TPhysRecords PhysicToRecords(const VexmoTypes::TVXMPhysic& Physic);
 
 // A proxy list as the proxy block stores it and back. The record's spline settings hold the
-// model's three spline values and its selected node; the byte after the spline nodes is the
-// model's mirror axis.
+// model's three spline values and its selected node; SplineTail is the model's mirror axis.
 ::TProxyList ProxiesToModel(const VexmoTypes::TProxyList& List);
 VexmoTypes::TProxyList ProxiesFromModel(const ::TProxyList& List);
 // A collider list as the collider chunk stores it and back (bone names are not carried).

@@ -645,9 +645,11 @@ void TVexmoWriter::Proxies() {
     for (size_t i = 0; i < D.Meshs.size(); ++i) {
       const VT::TProxyList& list = D.Meshs[i].Proxies;
       if (list.Items.empty()) continue;
-      // A list of plain copies only has no use for the spline data of the current layout.
-      const bool pxi2 = std::any_of(list.Items.begin(), list.Items.end(),
-                                    [](const VT::TProxyItem& p) { return p.ProxyType != 0; });
+      // A list of plain copies without a mirror has no use for what only the current layout
+      // holds: the spline data and the mirror axis.
+      const bool pxi2 = std::any_of(
+          list.Items.begin(), list.Items.end(),
+          [](const VT::TProxyItem& p) { return p.ProxyType != 0 || p.SplineTail != 0; });
       WriteChunk(w, pxi2 ? "PXI2" : "PXI1", static_cast<int32_t>(i), [&](TBinaryWriter& ww) {
         std::string why;
         if (!WriteProxyBlock(ww, ProxiesToModel(list),

@@ -63,16 +63,16 @@ TProxyList SampleList() {
   return l;
 }
 
-// The two owners of layout 1: the stand-alone codec keeps the mirror of spline items only.
+// The two owners of layout 1: both keep every item's mirror; the stand-alone codec writes a
+// spline item's twice.
 struct TProxyOwnerCase {
   const char* Title;
   TProxyBlockOwner Owner;
-  bool PlainMirrors;
 };
 
 std::vector<TProxyOwnerCase> Owners() {
-  return {{"native file", TProxyBlockOwner::NativeFile, true},
-          {"stand-alone codec", TProxyBlockOwner::StandAlone, false}};
+  return {{"native file", TProxyBlockOwner::NativeFile},
+          {"stand-alone codec", TProxyBlockOwner::StandAlone}};
 }
 
 void ExpectMatrixNear(const TMatrix& a, const TMatrix& b) {
@@ -112,8 +112,8 @@ std::vector<uint8_t> Write(const TProxyList& l, int32_t version) {
 }
 
 // The bytes of each layout, written field by field from the block's tables: the native file's
-// layout 1 with the mirror byte after every item's spline part, the stand-alone codec's with the
-// mirror only as the last byte of a spline part, and layout 0.
+// layout 1 with the mirror byte after every item's spline part, the stand-alone codec's with it
+// there too and as the last byte of a spline part, and layout 0.
 TEST(ProxyBlock, GoldenBytesOfEveryLayout) {
   EXPECT_EQ(Write(TProxyList{}, ProxyBlockLayoutPXI2), TBytes().I32(0).B);
 
@@ -195,20 +195,34 @@ TEST(ProxyBlock, GoldenBytesOfEveryLayout) {
 
   TBytes standAlone;
   head(standAlone);
-  standAlone.I32(50);
+  standAlone.I32(51);
   fieldsA(standAlone);
-  standAlone.I32(0);
-  standAlone.I32(50 + 28 + 41 + 1);
+  standAlone.I32(0).U8(3);
+  standAlone.I32(51 + 28 + 41 + 1);
   fieldsB(standAlone);
   standAlone.I32(28 + 41 + 1);
   splineB(standAlone);
-  standAlone.U8(2);
-  standAlone.I32(50);
+  standAlone.U8(2).U8(2);
+  standAlone.I32(51);
   fieldsC(standAlone);
-  standAlone.I32(0);
+  standAlone.I32(0).U8(1);
   TBinaryWriter w;
   ASSERT_TRUE(WriteProxyBlock(w, l, ProxyBlockLayoutPXI2, nullptr, TProxyBlockOwner::StandAlone));
   EXPECT_EQ(w.Data(), standAlone.B);
+  // As earlier builds wrote the stand-alone block: the mirror only inside a spline part.
+  TBytes olderStandAlone;
+  head(olderStandAlone);
+  olderStandAlone.I32(50);
+  fieldsA(olderStandAlone);
+  olderStandAlone.I32(0);
+  olderStandAlone.I32(50 + 28 + 41 + 1);
+  fieldsB(olderStandAlone);
+  olderStandAlone.I32(28 + 41 + 1);
+  splineB(olderStandAlone);
+  olderStandAlone.U8(2);
+  olderStandAlone.I32(50);
+  fieldsC(olderStandAlone);
+  olderStandAlone.I32(0);
 
   TBytes v0;
   head(v0);
@@ -217,8 +231,9 @@ TEST(ProxyBlock, GoldenBytesOfEveryLayout) {
   fieldsC(v0, true);
   EXPECT_EQ(Write(l, ProxyBlockLayoutPXI1), v0.B);
 
-  // Each layout reads back: the native one with every mirror, the stand-alone one with the
-  // spline item's, the older one with none and without spline data.
+  // Each layout reads back: layout 1 of both owners with every mirror, the older one with none
+  // and without spline data. An item of an older stand-alone writer, without the mirror byte
+  // after its spline part, reads without mirror unless its spline part holds one.
   struct TCase {
     const char* Title;
     const std::vector<uint8_t>& Bytes;
@@ -231,6 +246,12 @@ TEST(ProxyBlock, GoldenBytesOfEveryLayout) {
       {"native", native.B, ProxyBlockLayoutPXI2, TProxyBlockOwner::NativeFile, {3, 2, 1}, ptSpline},
       {"stand-alone",
        standAlone.B,
+       ProxyBlockLayoutPXI2,
+       TProxyBlockOwner::StandAlone,
+       {3, 2, 1},
+       ptSpline},
+      {"older stand-alone",
+       olderStandAlone.B,
        ProxyBlockLayoutPXI2,
        TProxyBlockOwner::StandAlone,
        {0, 2, 0},
@@ -371,7 +392,7 @@ TEST(ProxyBlock, PlacementsStayExactThroughAHundredSaves) {
           const TProxyItem& want = list.Items[i];
           const bool spline = want.ProxyType == ptSpline;
           EXPECT_EQ(current.Items[i].ProxyType, spline ? ptSpline : ptNone) << i;
-          EXPECT_EQ(current.Items[i].Mirror, spline || owner.PlainMirrors ? want.Mirror : 0) << i;
+          EXPECT_EQ(current.Items[i].Mirror, want.Mirror) << i;
         }
       }
     }
@@ -451,16 +472,11 @@ TEST(ProxyBlock, ReadsTheMatrixOlderBuildsAppended) {
       const TMatrix want = c.TakesMatrix ? exact : composed;
       EXPECT_EQ(std::memcmp(&back.Items[0].Matrix, &want, sizeof(TMatrix)), 0);
       EXPECT_EQ(back.Items[0].MeshIndex, 3);
-      EXPECT_EQ(back.Items[0].Mirror, owner.Owner == TProxyBlockOwner::NativeFile ? 2 : 0);
+      EXPECT_EQ(back.Items[0].Mirror, 2);
       // Saved again: the block as laid out, with the same fields.
       TBinaryWriter w;
       ASSERT_TRUE(WriteProxyBlock(w, back, ProxyBlockLayoutPXI2, nullptr, owner.Owner));
-      std::vector<uint8_t> want1 = file({});
-      if (owner.Owner == TProxyBlockOwner::StandAlone) {
-        want1.pop_back();
-        want1[9] = 50;  // the item's size, at offset 4 + 4 + 1
-      }
-      EXPECT_EQ(w.Data(), want1);
+      EXPECT_EQ(w.Data(), file({}));
     }
   }
 }

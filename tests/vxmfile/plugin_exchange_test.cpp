@@ -69,9 +69,15 @@ TEST(VexmoConversions, MeshesTravelWithTheirLayersWeightsAndProxies) {
       EXPECT_EQ(b.FaceG[k].Material2, a.FaceG[k].Material2);
     }
   }
-  // The proxy's mirror axis is lost on the way; its spline nodes come back byte for byte.
+  // The proxy mesh, read into the slot of an ordinary one, is a proxy mesh; its items name their
+  // source mesh and keep their mirror axis; the spline nodes come back byte for byte.
+  EXPECT_EQ(back[1].MeshType, mtMesh);
+  ASSERT_EQ(back[2].MeshType, mtProxy);
   const ::TProxyItem& rail = back[2].Proxies.Items[1];
-  EXPECT_EQ(back[2].Proxies.Items[0].Mirror, 0);
+  EXPECT_EQ(back[2].Proxies.Items[0].Mirror, 1);
+  EXPECT_EQ(back[2].Proxies.Items[0].MeshName, "Post");
+  EXPECT_EQ(rail.MeshName, "Post");
+  EXPECT_EQ(rail.MeshIndex, 1);
   ASSERT_EQ(rail.SplineNodes.size(), 3u);
   EXPECT_EQ(std::memcmp(rail.SplineNodes.data(), f.M.Meshes[2].Proxies.Items[1].SplineNodes.data(),
                         3 * sizeof(TProxySplineNode)),

@@ -80,8 +80,9 @@ inline TVexmoData FullRecord() {
     d.MeshAnims.push_back(
         {d.Meshs[i].CollectionName, d.Meshs[i].VertexAnims, static_cast<int32_t>(i)});
   }
-  // A plain proxy list too.
+  // A plain proxy list without a mirror too.
   d.Meshs[1].Proxies.Items = {d.Meshs[2].Proxies.Items[0]};
+  d.Meshs[1].Proxies.Items[0].SplineTail = 0;
   d.UnknownBlocks = {{Tag("SCN1"), 2, {1, 2, 3}}, {Tag("TXTL"), 0, {9}}};
   d.isUnknownBlocks = true;
   return d;

@@ -121,6 +121,7 @@ TEST(VexmoLoader, EveryChunkKindTravelsThroughTheFile) {
             uint32_t{a.Meshs[0].FaceGroups[0].Trigs[1].SmoothGroups});
   const VT::TProxyList& fence = b.Meshs[2].Proxies;
   ASSERT_EQ(fence.Items.size(), 2u);
+  EXPECT_EQ(fence.Items[0].SplineTail, 1);  // the plain copy's mirror axis
   EXPECT_EQ(fence.Items[1].ParentName, "Left");
   EXPECT_EQ(fence.Items[1].ProxyType, 1);
   ASSERT_EQ(fence.Items[1].SplineNodes.size(), 3u);
@@ -131,7 +132,8 @@ TEST(VexmoLoader, EveryChunkKindTravelsThroughTheFile) {
   ASSERT_EQ(b.Meshs[1].Proxies.Items.size(), 1u);
   EXPECT_EQ(b.Meshs[1].Proxies.Items[0].Name, "Left");
   EXPECT_EQ(b.Meshs[1].Proxies.Items[0].Matrix, a.Meshs[1].Proxies.Items[0].Matrix);
-  // A list of plain copies travels in the older layout, one with a spline in the current one.
+  // A list of plain copies without a mirror travels in the older layout, one with a spline in
+  // the current one.
   const auto pxl = std::find(b.Log.begin(), b.Log.end(), "  PXL1");
   ASSERT_GE(std::distance(pxl, b.Log.end()), 3);
   EXPECT_EQ(std::vector<std::string>(pxl + 1, pxl + 3),
@@ -318,9 +320,9 @@ TEST(VexmoLoader, ProxyPlacementsKeepEveryBitThroughSaves) {
 }
 
 // The proxy chunks as the codec lays them out, written field by field from its tables: a list of
-// plain copies (a way point among them makes no difference) in PXI1, a list with a spline in
-// PXI2, whose items carry their record size and spline block size, the spline block ending with
-// the byte after the nodes; no byte follows a plain item.
+// plain copies without a mirror in PXI1; a list with a mirrored copy, a spline or a way point in
+// PXI2, whose items carry their record size, their spline block size and, last, their mirror
+// axis, which also ends a spline block.
 TEST(VexmoLoader, ProxyChunksAsLaidOut) {
   TVexmoData d;
   ClearVexmoData(d);
@@ -332,7 +334,6 @@ TEST(VexmoLoader, ProxyChunksAsLaidOut) {
   left.MeshIndex = 1;
   left.Matrix = IdentityHmgMatrix;
   left.Matrix[3] = {2, -1, 0.5f, 1};
-  left.SplineTail = 4;  // not stored for a plain copy
   VT::TProxyItem turned = left;
   turned.Name = "Tu";
   turned.ParentName = "l";
@@ -341,6 +342,10 @@ TEST(VexmoLoader, ProxyChunksAsLaidOut) {
   // A half turn about X, scaled by 3 along X.
   turned.Matrix = {{{3, 0, 0, 0}, {0, -1, 0, 0}, {0, 0, -1, 0}, {0, 0, 0, 1}}};
   d.Meshs[0].Proxies.Items = {left, turned};
+  VT::TProxyItem mirrored = left;
+  mirrored.Name = "M";
+  mirrored.SplineTail = 3;
+  d.Meshs[1].Proxies.Items = {mirrored};
   VT::TProxyItem rail = left;
   rail.Name = "R";
   rail.ProxyType = 1;
@@ -360,6 +365,7 @@ TEST(VexmoLoader, ProxyChunksAsLaidOut) {
   way.Name = "W";
   way.ParentName = "R";
   way.ProxyType = 2;
+  way.SplineTail = 4;
   d.Meshs[2].Proxies.Items = {rail, way};
 
   THandBytes node41;
@@ -378,19 +384,24 @@ TEST(VexmoLoader, ProxyChunksAsLaidOut) {
   THandBytes spline;
   spline.I32(3).F(1.5f).F(0.25f).F(2).I32(1).I32(2).I32(41);
   spline.Raw(node41.B.data(), 41).Raw(node41.B.data(), 41).U8(6);
+  THandBytes pxi2m;
+  pxi2m.I32(1).I32(1).S("M");
+  pxi2m.I32(51).I16(-1).I16(1);
+  placeL(pxi2m);
+  pxi2m.I32(0).U8(3);
   THandBytes pxi2;
   pxi2.I32(2).I32(1).I32(1).S("RW");
-  pxi2.I32(50 + static_cast<int32_t>(spline.B.size())).I16(-1).I16(1);
+  pxi2.I32(51 + static_cast<int32_t>(spline.B.size())).I16(-1).I16(1);
   placeL(pxi2);
-  pxi2.I32(static_cast<int32_t>(spline.B.size())).Raw(spline);
-  pxi2.I32(50).I16(0).I16(1);
+  pxi2.I32(static_cast<int32_t>(spline.B.size())).Raw(spline).U8(6);
+  pxi2.I32(51).I16(0).I16(1);
   placeL(pxi2);
-  pxi2.I32(0);
+  pxi2.I32(0).U8(4);
   // Chunks: tag, payload size, third field, payload.
   THandBytes lists;
-  lists.Chunk("PXI1", 0, pxi1.B).Chunk("PXI2", 2, pxi2.B);
+  lists.Chunk("PXI1", 0, pxi1.B).Chunk("PXI2", 1, pxi2m.B).Chunk("PXI2", 2, pxi2.B);
   THandBytes pxl1;
-  pxl1.Chunk("PXL1", 2, lists.B);
+  pxl1.Chunk("PXL1", 3, lists.B);
   THandBytes file;
   file.S("Vexmo3D1").Chunk("VXM1", 1, pxl1.B);
   EXPECT_EQ(Bytes(d), file.B);
@@ -409,13 +420,16 @@ TEST(VexmoLoader, ProxyChunksAsLaidOut) {
   bool ok = false;
   const TVexmoData back = Read(withMeshes, &ok);
   ASSERT_TRUE(ok) << back.ErrorText;
-  EXPECT_EQ(std::vector<std::string>(back.Log.end() - 3, back.Log.end()),
-            (std::vector<std::string>{"  PXL1", "    PXI1", "    PXI2"}));
+  EXPECT_EQ(std::vector<std::string>(back.Log.end() - 4, back.Log.end()),
+            (std::vector<std::string>{"  PXL1", "    PXI1", "    PXI2", "    PXI2"}));
   const auto& plain = back.Meshs[0].Proxies.Items;
   ASSERT_EQ(plain.size(), 2u);
   EXPECT_EQ(plain[1].ParentName, "L");
   EXPECT_EQ(plain[1].Matrix, turned.Matrix);
   EXPECT_EQ(plain[0].SplineTail, 0);
+  ASSERT_EQ(back.Meshs[1].Proxies.Items.size(), 1u);
+  EXPECT_EQ(back.Meshs[1].Proxies.Items[0].SplineTail, 3);
+  EXPECT_EQ(back.Meshs[1].Proxies.Items[0].ProxyType, 0);
   const auto& splined = back.Meshs[2].Proxies.Items;
   ASSERT_EQ(splined.size(), 2u);
   EXPECT_EQ(splined[0].ProxyType, 1);
@@ -424,7 +438,7 @@ TEST(VexmoLoader, ProxyChunksAsLaidOut) {
   ASSERT_EQ(splined[0].SplineNodes.size(), 2u);
   EXPECT_EQ(std::memcmp(&splined[0].SplineNodes[1], &node, 41), 0);
   EXPECT_EQ(splined[1].ProxyType, 0);
-  EXPECT_EQ(splined[1].SplineTail, 0);
+  EXPECT_EQ(splined[1].SplineTail, 4);
   EXPECT_EQ(splined[1].ParentName, "R");
   EXPECT_EQ(Bytes(back), withMeshes);
 }
@@ -441,9 +455,9 @@ TEST(VexmoLoader, ProxyPlacementsStayExactThroughAHundredSaves) {
       VT::TProxyItem& p = a.Meshs[m].Proxies.Items.emplace_back();
       p.Name = "P" + std::to_string(k);
       p.Visible = 1;
-      // Mesh 0: plain copies only (PXI1); mesh 1: one of each kind (PXI2).
+      // Mesh 0: plain copies only (PXI2 for the mirrors); mesh 1: one of each kind.
       p.ProxyType = m == 0 ? 0 : static_cast<uint8_t>(k % 3);
-      p.SplineTail = static_cast<uint8_t>(k % 4);  // the mirror axis of a spline item
+      p.SplineTail = static_cast<uint8_t>(k % 4);  // the mirror axis
       if (p.ProxyType == 1) p.SplineNodes.resize(2);
       TProxyPlacement f;
       f.Position = {1.1f * static_cast<float>(k), -3.3f, 0.07f};
@@ -481,7 +495,7 @@ TEST(VexmoLoader, ProxyPlacementsStayExactThroughAHundredSaves) {
         for (size_t i = 0; i < want.size(); ++i) {
           ASSERT_EQ(std::memcmp(&got[i].Matrix, &want[i].Matrix, sizeof(TMatrix)), 0)
               << "save " << save << " mesh " << m << " item " << i;
-          EXPECT_EQ(got[i].SplineTail, want[i].ProxyType == 1 ? want[i].SplineTail : 0);
+          EXPECT_EQ(got[i].SplineTail, want[i].SplineTail);
         }
       }
       current = std::move(back);
