@@ -85,6 +85,13 @@ void CheckTriangleMode(const TFaceGroup& Group, bool WithLog, std::string& Log) 
   Beep();
 }
 
+// Quads and fans never come in threes, and the model reads every group in threes: such a group
+// becomes its own triangles before it is converted (a 4DS portal quad gives two). Strips wait
+// for the strip pass.
+void QuadsAndFansToTriangles(TFGVertexIndexList& Group) {
+  if (Group.Mode == fgmmQuads || Group.Mode == fgmmTriangleFan) Group.ConvertToTriangles();
+}
+
 std::string GroupLogLine(int32_t Object, int32_t Group, const char* Kind) {
   return "Mesh " + std::to_string(Object) + " FaceGroup " + std::to_string(Group) +
          " Переделываем " + Kind + " в TFGVertexNormalTexIndexList\r\n";
@@ -151,6 +158,7 @@ void ConvertFaceGroups(TMeshObject& Object, int32_t ObjectIndex, bool FlatNormal
     if (auto* old = dynamic_cast<TFGIndexTexCoordList*>(group)) {
       if (WithLog) Log += GroupLogLine(ObjectIndex, i, "TFGIndexTexCoordList");
       CheckTriangleMode(*old, WithLog, Log);
+      QuadsAndFansToTriangles(*old);
       auto* fresh = groups.Add<TFGVertexNormalTexIndexList>();
       fresh->MaterialName = old->MaterialName;
       fresh->Mode = old->Mode;
@@ -158,12 +166,14 @@ void ConvertFaceGroups(TMeshObject& Object, int32_t ObjectIndex, bool FlatNormal
       ConvertIndexTexCoordGroup(Object, *old, *fresh);
       groups.Delete(i);
     } else if (typeid(*group) == typeid(TFGVertexIndexList)) {
+      auto& old = static_cast<TFGVertexIndexList&>(*group);
       if (WithLog) Log += GroupLogLine(ObjectIndex, i, "TFGVertexIndexList");
-      CheckTriangleMode(*group, WithLog, Log);
+      CheckTriangleMode(old, WithLog, Log);
+      QuadsAndFansToTriangles(old);
       auto* fresh = groups.Add<TFGVertexNormalTexIndexList>();
-      fresh->MaterialName = group->MaterialName;
-      fresh->Mode = group->Mode;
-      fresh->VertexIndices = static_cast<TFGVertexIndexList*>(group)->VertexIndices;
+      fresh->MaterialName = old.MaterialName;
+      fresh->Mode = old.Mode;
+      fresh->VertexIndices = old.VertexIndices;
       ConvertVertexIndexGroup(Object, *fresh, FlatNormals);
       groups.Delete(i);
     }

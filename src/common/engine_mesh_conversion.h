@@ -14,7 +14,8 @@ class TGLMaterialLibrary;
 
 // Converts every mesh object of the holder in place: plain triangle lists and strips become
 // one indexed face group with the holder's material; vertex-index and texture-coordinate
-// groups become indexed groups appended after the unconverted ones. FlatNormals gives
+// groups become indexed groups appended after the unconverted ones; such a group of quads or a
+// fan becomes its triangles (it still beeps as a group that is not triangles). FlatNormals gives
 // vertex-index groups plane normals when the object has none. With WithLog the steps are
 // written to Log (emptied first), one line each, CR LF ended. With StripsToTriangles, indexed
 // strip groups are turned into triangle lists afterwards.

@@ -9,6 +9,7 @@
 #include "common/vector_text_forms.h"
 #include "engine/binary_stream.h"
 #include "engine/material_library.h"
+#include "engine/message_text.h"
 #include "model/mesh_merging.h"
 #include "morph/morph_records.h"
 #include "texture/bitmap_routines.h"
@@ -108,8 +109,11 @@ std::vector<TQ3Frame> ReadFrames(TBinaryReader& Stream, const TMdlHeader& H,
 void ReadMDLFile(TBinaryReader& Stream, TMeshAs& Meshes, TMorphCols& Cols,
                  const std::string& FileName, std::string& InfoText, TGLMaterialLibrary& Library,
                  std::vector<std::string>& Messages) {
-  if (Stream.Remaining() < 4 || Stream.ReadChars(4) != "IDPO")
-    MdlRefuse("Error! Wrong file signature 'IDPO'. This is not Quake1 file.");
+  // The user is told what the file holds where the signature belongs, however short or odd.
+  const std::string Ident = Stream.ReadChars(std::min<int64_t>(Stream.Remaining(), 4));
+  if (Ident != "IDPO")
+    MdlRefuse("Error! Wrong file signature '" + PrintableBytes(Ident) +
+              "'. This is not Quake1 file.");
   if (Stream.Remaining() < 4 || Stream.ReadInt32() != 6)
     MdlRefuse("Error! Wrong file version '6'.");
   TMdlHeader h;

@@ -102,6 +102,10 @@ TElementsGeom& ElementsGeom() {
   return Store;
 }
 
+void BuildAndSaveGeosphere(TEditorHost& Host) {
+  Host.ShowError("Disabled ! Use unit UElementsGeosphere");
+}
+
 // ---- Generator ----
 
 namespace {

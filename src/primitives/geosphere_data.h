@@ -64,6 +64,10 @@ class TElementsGeom {
 // The program-wide store.
 TElementsGeom& ElementsGeom();
 
+// "Build and save geosphere": the running program never writes the data file (the build makes
+// it with the generator below), so the command only warns that it is switched off.
+void BuildAndSaveGeosphere(TEditorHost& Host);
+
 // ---- The generator of the shipped file ----
 
 // Level k for k = 4..MaxLevel (levels 0..3 empty): k well-spread points on the sphere of radius

@@ -1,6 +1,6 @@
-// The dispatch's roads for Quake 1 maps, DFF models and CIR models with their ANI animations:
-// what File > Open, Add from file and "Add many animations" make of them, and the files they
-// refuse without changing the model.
+// The dispatch's roads for Quake 1 maps, DFF models, CIR models with their ANI animations and
+// Mafia 4DS scenes: what File > Open, Add from file and "Add many animations" make of them, and
+// the files they refuse without changing the model.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 
 #include "../file_dispatch_fixture.h"
 #include "../formats/bsp_dff_cir_files.h"
+#include "../formats/game_model_test_files.h"
 #include "app/file_dispatch.h"
 #include "formats/format_registry.h"
 #include "model/model_statistics.h"
@@ -98,6 +99,34 @@ TEST_F(FileDispatchGameFormats, ADffModelOpensWithItsFrameMeshes) {
     EXPECT_NE(doc.GLMaterialLibrary.LibMaterialByName(M), nullptr) << M;
   EXPECT_EQ(uint32_t{doc.MeshA1[0].FaceG[0].FgTrig[0].SmoothGroups}, 1u);
   EXPECT_TRUE(files.LastMessages.empty());
+}
+
+// A sector's portals are quads: each reaches the model as the two triangles that cover it, on
+// the diagonal from its first corner and turned as the quad is.
+TEST_F(FileDispatchGameFormats, EveryPortalQuadOfASectorReachesTheModelAsTwoTriangles) {
+  const std::vector<std::array<float, 3>> Floor = {{0, 0, 0}, {4, 0, 0}, {4, 0, 3}, {0, 0, 3}};
+  const std::vector<std::array<float, 3>> Door = {{0, 0, 1}, {0, 2, 1}, {0, 2, 2}, {0, 0, 2}};
+  const std::vector<std::array<float, 3>> Window = {{1, 1, 3}, {3, 1, 3}, {3, 2, 3}, {1, 2, 3}};
+  const std::string File =
+      Write("room.4ds",
+            MakeFourDs({}, {FourDsSector({}, 0, Floor, {{0, 1, 2}, {0, 2, 3}}, {Door, Window})}));
+  ASSERT_TRUE(files.OpenFile1(File, false, "", true)) << files.LastError;
+  ASSERT_EQ(doc.MeshA1.size(), 3u);
+  EXPECT_EQ(doc.MeshA1[0].Name, "Block1Anz");
+  ASSERT_EQ(doc.MeshA1[0].FaceG.size(), 1u);
+  EXPECT_EQ(doc.MeshA1[0].FaceG[0].FgTrig.size(), 2u);
+  const std::vector<std::array<int32_t, 3>> Halves = {{0, 1, 2}, {0, 2, 3}};
+  for (size_t K = 1; K <= 2; ++K) {
+    const TMeshA& Portal = doc.MeshA1[K];
+    SCOPED_TRACE(Portal.Name);
+    EXPECT_EQ(Portal.Name, "Block1Anz" + std::to_string(K));
+    ASSERT_EQ(Portal.Points.size(), 4u);
+    ASSERT_EQ(Portal.FaceG.size(), 1u);
+    const std::vector<TTrigA>& Trigs = Portal.FaceG[0].FgTrig;
+    ASSERT_EQ(Trigs.size(), 2u);
+    for (size_t T = 0; T < 2; ++T)
+      EXPECT_EQ((std::array<int32_t, 3>{Trigs[T].P0, Trigs[T].P1, Trigs[T].P2}), Halves[T]);
+  }
 }
 
 TEST_F(FileDispatchGameFormats, AnimationsOfAniFilesJoinACirModel) {

@@ -14,6 +14,7 @@
 #include "engine/face_groups.h"
 #include "engine/material_library.h"
 #include "engine/mesh_objects.h"
+#include "engine/vector_geometry.h"
 
 namespace {
 
@@ -261,6 +262,66 @@ TEST(ConvertMeshToFaceGroups, NonTriangleGroupBeepsAndStripsBecomeTriangles) {
   EXPECT_THAT(Items(Group(o, 0).VertexIndices), ElementsAre(0, 1, 2, 3, 2, 1));
   EXPECT_THAT(Items(Group(o, 0).NormalIndices), ElementsAre(0, 1, 2, 3, 2, 1));
   EXPECT_THAT(Items(Group(o, 0).TexCoordIndices), ElementsAre(0, 1, 2, 3, 2, 1));
+}
+
+// Quads and fans do not come in threes: each group becomes its triangles before its corners are
+// read in threes, so no corner is lost, every triangle gets the normal of its own plane and a
+// corner keeps its own texture coordinate.
+TEST(ConvertMeshToFaceGroups, QuadAndFanGroupsBecomeTheirTriangles) {
+  struct TCase {
+    const char* Name;
+    TFaceGroupMeshMode Mode;
+    int32_t Corners;                 // vertex indices 0 .. Corners - 1, as the group draws them
+    std::vector<int32_t> Triangles;  // the vertex indices in threes
+  };
+  const std::vector<TCase> cases = {
+      {"two quads", fgmmQuads, 8, {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}},
+      {"a fan", fgmmTriangleFan, 5, {0, 1, 2, 0, 2, 3, 0, 3, 4}},
+  };
+  for (const TCase& c : cases) {
+    for (const bool ownTexCoords : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (ownTexCoords ? ", texture-coordinate group" : ""));
+      TGLFreeForm ff;
+      TMeshObject& o = *ff.MeshObjects.Add();
+      o.Mode = momFaceGroups;
+      // Each vertex off the plane of the ones before, so each triangle has its own plane.
+      for (int32_t v = 0; v < c.Corners; ++v)
+        o.Vertices.Add(float(v % 2), float(v / 2), float(v * v));
+      TFGVertexIndexList* g = ownTexCoords ? o.FaceGroups.Add<TFGIndexTexCoordList>()
+                                           : o.FaceGroups.Add<TFGVertexIndexList>();
+      g->Mode = c.Mode;
+      for (int32_t v = 0; v < c.Corners; ++v) {
+        if (ownTexCoords)
+          static_cast<TFGIndexTexCoordList*>(g)->Add(v, TAffineVector{float(v), 0.5f, 0});
+        else
+          g->Add(v);
+      }
+      BeepCounter beeps;
+      std::string log;
+      ConvertMeshToFaceGroups(ff, true, true, false, log);
+      EXPECT_THAT(log, testing::HasSubstr("\r\nMode <> fgmmTriangles\r\n"));
+      EXPECT_EQ(beeps.Count, 1);
+      const auto& n = Group(o, 0);
+      EXPECT_EQ(n.Mode, fgmmTriangles);
+      ASSERT_THAT(Items(n.VertexIndices), ElementsAreArray(c.Triangles));
+      ASSERT_EQ(n.TexCoordIndices.Count(), n.VertexIndices.Count());
+      ASSERT_EQ(n.NormalIndices.Count(), n.VertexIndices.Count());
+      if (ownTexCoords) {
+        for (int32_t k = 0; k < n.VertexIndices.Count(); ++k) {
+          const TAffineVector own{float(n.VertexIndices[k]), 0.5f, 0};
+          EXPECT_EQ(o.TexCoords[n.TexCoordIndices[k]], own) << "corner " << k;
+        }
+        continue;
+      }
+      for (int32_t k = 0; k + 2 < n.VertexIndices.Count(); k += 3) {
+        const int32_t* t = &n.VertexIndices[k];
+        const TAffineVector plane =
+            CalcPlaneNormal(o.Vertices[t[0]], o.Vertices[t[1]], o.Vertices[t[2]]);
+        for (int i = 0; i < 3; ++i)
+          EXPECT_EQ(o.Normals[n.NormalIndices[k + i]], plane) << "corner " << k + i;
+      }
+    }
+  }
 }
 
 struct SmdCase {

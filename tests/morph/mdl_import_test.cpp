@@ -136,7 +136,7 @@ TEST(MdlImport, RefusedFilesChangeNothing) {
     std::pair<size_t, int32_t> Patch{0, 0};
   };
   std::vector<TCase> cases(10);
-  cases[0] = {"ident", {}, "Error! Wrong file signature 'IDPO'. This is not Quake1 file."};
+  cases[0] = {"ident", {}, "Error! Wrong file signature 'IDP2'. This is not Quake1 file."};
   cases[0].Layout.Ident = "IDP2";
   cases[1] = {"version", {}, "Error! Wrong file version '6'."};
   cases[1].Layout.Version = 5;
@@ -176,6 +176,43 @@ TEST(MdlImport, RefusedFilesChangeNothing) {
     EXPECT_EQ(r.Cols.size(), 1u);
     EXPECT_EQ(r.Info, "before");
     EXPECT_EQ(r.Library.Count(), 0);
+  }
+}
+
+// A file that is no Quake I model is refused naming the signature it holds, whatever its bytes
+// are, and the model stays as it was.
+TEST(MdlImport, AWrongSignatureIsNamedAsFound) {
+  struct TCase {
+    const char* What;
+    std::string Start;  // the file's first bytes; the rest is a sound model's
+    std::string Found;
+    bool Cut = false;  // the file ends after Start
+  };
+  const std::vector<TCase> cases = {
+      {"a Quake II model", "IDP2", "IDP2"},
+      {"lower case", "idpo", "idpo"},
+      {"NUL and control bytes", std::string("\0\x01P\n", 4), "\\x00\\x01P\\n"},
+      {"bytes beyond ASCII and a quote", "\xFF\xFEO'", "\\xFF\\xFEO'"},
+      {"a file of two bytes", "ID", "ID", true},
+      {"an empty file", "", "", true},
+  };
+  const std::vector<uint8_t> sound = MakeMdl({});
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::vector<uint8_t> bytes(c.Start.begin(), c.Start.end());
+    if (!c.Cut) bytes.insert(bytes.end(), sound.begin() + 4, sound.end());
+    TRead r;
+    r.Cols.push_back(NewMorphCol("Kept"));
+    try {
+      r.Read(bytes, "bad.mdl");
+      ADD_FAILURE() << "read";
+    } catch (const EStreamError& e) {
+      EXPECT_EQ(e.what(),
+                "Error! Wrong file signature '" + c.Found + "'. This is not Quake1 file.");
+    }
+    EXPECT_TRUE(r.Meshes.empty());
+    EXPECT_EQ(r.Cols.size(), 1u);
+    EXPECT_EQ(r.Info, "before");
   }
 }
 

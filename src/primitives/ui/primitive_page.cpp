@@ -220,12 +220,15 @@ TPrimitivePage::TPrimitivePage(QWidget* Parent) : QWidget(Parent), FPanel(nullpt
   auto* CutRow = new QHBoxLayout;
   CutRow->addWidget(Button7);
   CutRow->addWidget(ComboBox2, 1);
+  Button2 = new QPushButton(QStringLiteral("Build and save geosphere"), this);
+  Button2->setObjectName(QStringLiteral("Button2"));
 
   auto* Layout = new QVBoxLayout(this);
   Layout->setContentsMargins(0, 0, 0, 0);
   Layout->addLayout(Buttons);
   Layout->addWidget(GroupBox2);
   Layout->addLayout(CutRow);
+  Layout->addWidget(Button2, 0, Qt::AlignLeft);
   Layout->addWidget(Memo1, 1);
   Button28->setVisible(false);
 
@@ -252,6 +255,7 @@ TPrimitivePage::TPrimitivePage(QWidget* Parent) : QWidget(Parent), FPanel(nullpt
   connect(SelectcolorforLOD1, &QAction::triggered, this, [this] { emit LODColorRequested(); });
   connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
   connect(Button7, &QPushButton::clicked, this, [this] { emit CutRequested(); });
+  connect(Button2, &QPushButton::clicked, this, [this] { emit GeosphereBuildRequested(); });
   connect(Viewselectedscript1, &QAction::triggered, this, [this] { emit ScriptEditorRequested(); });
   connect(ScriptEditorButton, &QToolButton::clicked, this,
           [this] { emit ScriptEditorRequested(); });

@@ -135,6 +135,8 @@ class TPrimitivePage : public QWidget {
   // "Cut" and its mode list ("cut in", "cut out", "don't cut").
   QPushButton* Button7;
   QComboBox* ComboBox2;
+  // "Build and save geosphere".
+  QPushButton* Button2;
   QTimer* TimerPrev;
 
  signals:
@@ -154,6 +156,8 @@ class TPrimitivePage : public QWidget {
   void FaceGroupNameRequested();
   // "Cut" was pressed.
   void CutRequested();
+  // "Build and save geosphere" was pressed.
+  void GeosphereBuildRequested();
   // "Select color for LOD" was chosen: the main window asks for the colour.
   void LODColorRequested();
   // A text for panel 3 of the status bar.

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +35,7 @@
 #include "app/viewport_input.h"
 #include "common/core_routines.h"
 #include "common/engine_mesh_conversion.h"
+#include "common/files_folders.h"
 #include "common/model_text.h"
 #include "common/ui/color_pick.h"
 #include "common/ui/rotation_edit_frame.h"
@@ -256,6 +258,7 @@ void TPrimitivePageController::CreatePrimitivePage() {
   connect(&Page, &TPrimitivePage::CreateRequested, this, [this] { Button28Click(); });
   connect(&Page, &TPrimitivePage::PreviewSwitched, this, [this] { Preview1Click(); });
   connect(&Page, &TPrimitivePage::FaceGroupNameRequested, this, [this] { SetPrimFGName1Click(); });
+  connect(&Page, &TPrimitivePage::GeosphereBuildRequested, this, [this] { Button2Click(); });
   connect(&Page, &TPrimitivePage::StatusRequested, this,
           [this](const QString& Text) { Services_.SetStatusText(3, Text); });
   SetupLodCut();
@@ -852,4 +855,9 @@ void TPrimitivePageController::Button7Click() {
   ClearPreviewData();
   Services_.Runner().Run([&] { CutWithPrimitive(R, *MsEd1, *PrimElements, PrimScratchMesh); });
   PrimitivePage->RestartPreviewTimer();
+}
+
+void TPrimitivePageController::Button2Click() {
+  const TCurrentDirScope ProgramFolder(QFile::encodeName(ProgramDataFolder()).toStdString());
+  BuildAndSaveGeosphere(Services_.Host());
 }

@@ -124,6 +124,8 @@ class TPrimitivePageController final : public QObject {
   bool CreateLOD(bool UpAxis);
   void SelectcolorforLOD1Click();
   void Button7Click();
+  // "Build and save geosphere": run in the program's data folder, where the data file lives.
+  void Button2Click();
 
  signals:
   // The script editor should show the script of the type list's chosen item.

@@ -1,11 +1,12 @@
 // The primitive page in the running main window: the preview follows the page after its timer,
-// "Create" adds one undo step that Undo takes back.
+// "Create" adds one undo step that Undo takes back; "Build and save geosphere" only warns.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -18,11 +19,13 @@
 #include <fstream>
 
 #include "../../main_window_fixture.h"
+#include "app/data_paths.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/viewport_objects.h"
 #include "common/ui/calc_edit.h"
 #include "common/ui/vector_edit_frame.h"
 #include "engine/render/lines_points.h"
+#include "model/model_statistics.h"
 #include "primitives/script_bridge.h"
 #include "primitives/ui/prim_form.h"
 #include "primitives/ui/primitive_editors_panel.h"
@@ -348,6 +351,46 @@ TEST_F(PrimitivePageWindow, AScriptsLongMessageAndARefusedSaveStayInTheMemo) {
             "Runtime Error: Error saving. File name '../../outside1.txt' is outside of the scripts "
             "folder. [line: 5, column: 27]\n");
   EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join('|').toStdString();
+  EXPECT_EQ(Doc().Undo.UndoItems().size(), Steps);
+}
+
+// Keeps the warnings apart from the plain messages, with the folder current when each came.
+struct TWarningDialogs : SilentDialogs {
+  QStringList Warnings;
+  QString WarnedIn;
+  void ShowError(QWidget*, const QString& Text) override {
+    Warnings << Text;
+    WarnedIn = QDir::currentPath();
+  }
+};
+
+using GeosphereButtonWindow = TShownMainWindowWith<TWarningDialogs>;
+
+// The data file ships with the program: the button warns from the program's data folder, writes
+// nothing there and leaves the model, its history and the current folder as they were.
+TEST_F(GeosphereButtonWindow, WarnsThatTheCommandIsDisabledAndChangesNothing) {
+  Form->PageControl1->setCurrentWidget(Form->TabSheet3);
+  TPrimitivePage* Page = Form->Primitives().PrimitivePage;
+  ASSERT_NE(Page, nullptr);
+  QPushButton* Button = Page->Button2;
+  ASSERT_NO_FATAL_FAILURE(ExpectShown(Button));
+  EXPECT_EQ(Button->text(), QStringLiteral("Build and save geosphere"));
+  const QString Folder = QDir::currentPath();
+  const QDir Data(ProgramDataFolder());
+  const QStringList DataFiles = Data.entryList(QDir::Files);
+  std::string Model, After;
+  ModelStatisticsReport(Doc().MeshA1, Model);
+  const size_t Steps = Doc().Undo.UndoItems().size();
+
+  QTest::mouseClick(Button, Qt::LeftButton);
+  EXPECT_EQ(Dialogs.Warnings,
+            QStringList{QStringLiteral("Disabled ! Use unit UElementsGeosphere")});
+  EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join('|').toStdString();
+  EXPECT_EQ(QDir(Dialogs.WarnedIn).canonicalPath(), Data.canonicalPath());
+  EXPECT_EQ(QDir::currentPath(), Folder);
+  EXPECT_EQ(Data.entryList(QDir::Files), DataFiles);
+  ModelStatisticsReport(Doc().MeshA1, After);
+  EXPECT_EQ(After, Model);
   EXPECT_EQ(Doc().Undo.UndoItems().size(), Steps);
 }
 
