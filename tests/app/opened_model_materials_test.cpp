@@ -322,18 +322,27 @@ TEST_F(OpenedModelMaterials, AMaterialLoadedFromALibraryFileStaysForTheNextModel
     const std::string LibraryFile = Folder(Tag + "lib") + "/shared.mlb";
     SaveMaterialLibraryFile(LibraryFile, Made, {});
 
-    TDocument Doc;
-    TFileDispatch Files(Doc);
-    LoadMaterialLibraryFile(LibraryFile, Doc.GLMaterialLibrary);
-    ASSERT_TRUE(Files.OpenFile1(First, false, "", false)) << Files.LastError;
-    ASSERT_TRUE(Files.OpenFile1(Second, false, "", false)) << Files.LastError;
-    ExpectSameShown(Shown(Doc, Files, C.DefaultName), Shown(AloneDoc, Alone, C.DefaultName),
-                    C.DefaultName);
-    const TShown Shared = Shown(Doc, Files, C.SharedName);
-    ASSERT_TRUE(Shared.Found);
-    ASSERT_FALSE(Shared.Picture.isNull());
-    EXPECT_EQ(Shared.Picture.pixel(4, 4), kGreen);
-    EXPECT_EQ(CountNamed(Doc.GLMaterialLibrary, C.SharedName), 1);
-    EXPECT_TRUE(Doc.GLMaterialLibrary.LibMaterialByName(C.SharedName)->FromLibraryFile);
+    // The library loaded before the first model, or while it is open (its material then shows
+    // on the model, which counts as changed: the second open lets that change go).
+    for (const bool LoadedFirst : {true, false}) {
+      SCOPED_TRACE(LoadedFirst ? "library loaded first" : "library loaded on the first model");
+      TDocument Doc;
+      TFileDispatch Files(Doc);
+      if (LoadedFirst) LoadMaterialLibraryFile(LibraryFile, Doc.GLMaterialLibrary);
+      ASSERT_TRUE(Files.OpenFile1(First, false, "", false)) << Files.LastError;
+      if (!LoadedFirst) {
+        LoadMaterialLibraryFile(LibraryFile, Doc.GLMaterialLibrary);
+        ASSERT_TRUE(Doc.IsModified());
+      }
+      ASSERT_TRUE(Files.OpenFile1(Second, false, "", false)) << Files.LastError;
+      ExpectSameShown(Shown(Doc, Files, C.DefaultName), Shown(AloneDoc, Alone, C.DefaultName),
+                      C.DefaultName);
+      const TShown Shared = Shown(Doc, Files, C.SharedName);
+      ASSERT_TRUE(Shared.Found);
+      ASSERT_FALSE(Shared.Picture.isNull());
+      EXPECT_EQ(Shared.Picture.pixel(4, 4), kGreen);
+      EXPECT_EQ(CountNamed(Doc.GLMaterialLibrary, C.SharedName), 1);
+      EXPECT_TRUE(Doc.GLMaterialLibrary.LibMaterialByName(C.SharedName)->FromLibraryFile);
+    }
   }
 }
