@@ -254,12 +254,27 @@ std::vector<TCase> Cases() {
   };
 }
 
+// The two models of a case, and the second as it opens alone.
+struct TModels {
+  std::string First;
+  std::string Second;
+  TDocument AloneDoc;
+  TFileDispatch Alone{AloneDoc};
+};
+
 class OpenedModelMaterials : public TFileDispatchTest {
  protected:
   // A fresh folder under the test's own for one model.
   std::string Folder(const std::string& Name) const {
     EXPECT_TRUE(QDir(dir.path()).mkpath(QString::fromStdString(Name)));
     return QDir(dir.path()).filePath(QString::fromStdString(Name)).toStdString();
+  }
+  // Writes the case's models into folders of their own (Tag tells the case) and opens the
+  // second alone.
+  void WriteModels(const TCase& C, const std::string& Tag, TModels& M) const {
+    M.First = C.First(Folder(Tag + "a"), C.FirstLook);
+    M.Second = C.Second(Folder(Tag + "b"), C.SecondLook);
+    ASSERT_TRUE(M.Alone.OpenFile1(M.Second, false, "", false)) << M.Alone.LastError;
   }
 };
 
@@ -272,19 +287,17 @@ TEST_F(OpenedModelMaterials, AModelOpenedAfterAnotherShowsItsOwnMaterials) {
   for (const TCase& C : Cases()) {
     SCOPED_TRACE(C.Title);
     const std::string Tag = std::to_string(N++);
-    const std::string First = C.First(Folder(Tag + "a"), C.FirstLook);
-    const std::string Second = C.Second(Folder(Tag + "b"), C.SecondLook);
-
-    TDocument AloneDoc;
-    TFileDispatch Alone(AloneDoc);
-    ASSERT_TRUE(Alone.OpenFile1(Second, false, "", false)) << Alone.LastError;
+    TModels M;
+    ASSERT_NO_FATAL_FAILURE(WriteModels(C, Tag, M));
+    const std::string& First = M.First;
+    const std::string& Second = M.Second;
 
     TDocument Doc;
     TFileDispatch Files(Doc);
     ASSERT_TRUE(Files.OpenFile1(First, false, "", false)) << Files.LastError;
     ASSERT_TRUE(Files.OpenFile1(Second, false, "", false)) << Files.LastError;
     for (const std::string& Name : {C.DefaultName, C.SharedName})
-      ExpectSameShown(Shown(Doc, Files, Name), Shown(AloneDoc, Alone, Name), Name);
+      ExpectSameShown(Shown(Doc, Files, Name), Shown(M.AloneDoc, M.Alone, Name), Name);
     if (C.SecondLook.Picture) {
       const TShown Default = Shown(Doc, Files, C.DefaultName);
       ASSERT_FALSE(Default.Picture.isNull());
@@ -310,12 +323,10 @@ TEST_F(OpenedModelMaterials, AMaterialLoadedFromALibraryFileStaysForTheNextModel
     if (C.Native) continue;
     SCOPED_TRACE(C.Title);
     const std::string Tag = std::to_string(N++);
-    const std::string First = C.First(Folder(Tag + "a"), C.FirstLook);
-    const std::string Second = C.Second(Folder(Tag + "b"), C.SecondLook);
-
-    TDocument AloneDoc;
-    TFileDispatch Alone(AloneDoc);
-    ASSERT_TRUE(Alone.OpenFile1(Second, false, "", false)) << Alone.LastError;
+    TModels M;
+    ASSERT_NO_FATAL_FAILURE(WriteModels(C, Tag, M));
+    const std::string& First = M.First;
+    const std::string& Second = M.Second;
 
     TGLMaterialLibrary Made;
     Made.AddTextureMaterial(C.SharedName, Plain(kGreen));
@@ -335,7 +346,7 @@ TEST_F(OpenedModelMaterials, AMaterialLoadedFromALibraryFileStaysForTheNextModel
         ASSERT_TRUE(Doc.IsModified());
       }
       ASSERT_TRUE(Files.OpenFile1(Second, false, "", false)) << Files.LastError;
-      ExpectSameShown(Shown(Doc, Files, C.DefaultName), Shown(AloneDoc, Alone, C.DefaultName),
+      ExpectSameShown(Shown(Doc, Files, C.DefaultName), Shown(M.AloneDoc, M.Alone, C.DefaultName),
                       C.DefaultName);
       const TShown Shared = Shown(Doc, Files, C.SharedName);
       ASSERT_TRUE(Shared.Found);
