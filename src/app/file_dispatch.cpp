@@ -362,8 +362,8 @@ void TFileDispatch::NoteReaderMessages(const std::vector<std::string>& Messages,
 }
 
 void TFileDispatch::ReadBsp(const std::string& FileName, bool Add) {
-  TGLMaterialLibrary Library;
-  CopyMaterialLibrary(Library, Doc.GLMaterialLibrary);
+  TReadMaterials Materials(Doc.GLMaterialLibrary, Add);
+  TGLMaterialLibrary& Library = Materials.Library;
   TQ1BSP Bsp;
   if (!Bsp.LoadFromFile(FileName, Library)) throw std::runtime_error(Bsp.ErrorText);
   TModelState Work = WorkModel(Add);
@@ -376,7 +376,7 @@ void TFileDispatch::ReadBsp(const std::string& FileName, bool Add) {
   NoteReaderMessages(Result.Messages, Result.Beeps);
 
   BeforeModelChange(Add, "Add from file");
-  AdoptMaterials(Doc.GLMaterialLibrary, Library);
+  Materials.PutInto(Doc.GLMaterialLibrary);
   Doc.Model() = std::move(Work);
   Document.InfoText = std::move(Info);
   SaveFileName = ChangeExtension(FileName, NativeExt);
@@ -384,8 +384,8 @@ void TFileDispatch::ReadBsp(const std::string& FileName, bool Add) {
 }
 
 void TFileDispatch::ReadMdl(const std::string& FileName, bool Add) {
-  TGLMaterialLibrary Library;
-  CopyMaterialLibrary(Library, Doc.GLMaterialLibrary);
+  TReadMaterials Materials(Doc.GLMaterialLibrary, Add);
+  TGLMaterialLibrary& Library = Materials.Library;
   TModelState Work = WorkModel(Add);
   const auto First = static_cast<int32_t>(Work.MeshA1.size());
   std::string Info = Add ? Document.InfoText : std::string();
@@ -397,7 +397,7 @@ void TFileDispatch::ReadMdl(const std::string& FileName, bool Add) {
   CheckMeshVertexAnims(Work.MeshA1, Work.MorphCols);
 
   BeforeModelChange(Add, "Add from file");
-  AdoptMaterials(Doc.GLMaterialLibrary, Library);
+  Materials.PutInto(Doc.GLMaterialLibrary);
   Doc.Model() = std::move(Work);
   Document.InfoText = std::move(Info);
   FHost.SetSkeletonEnabled(false);
@@ -406,8 +406,8 @@ void TFileDispatch::ReadMdl(const std::string& FileName, bool Add) {
 }
 
 void TFileDispatch::ReadRegistry(const std::string& FileName, bool Add, std::string& AnimationCfg) {
-  TGLMaterialLibrary Library;
-  CopyMaterialLibrary(Library, Doc.GLMaterialLibrary);
+  TReadMaterials Materials(Doc.GLMaterialLibrary, Add);
+  TGLMaterialLibrary& Library = Materials.Library;
   TGLActor Actor;
   Actor.MaterialLibrary = &Library;
   const TVectorFileSideData Side = LoadVectorFile(&Actor, FileName);
@@ -474,7 +474,7 @@ void TFileDispatch::ReadRegistry(const std::string& FileName, bool Add, std::str
   if (!HasSmoothing) SmoothNewMeshesGroup1(Work.MeshA1, First);
 
   BeforeModelChange(Add, "Add from file");
-  AdoptMaterials(Doc.GLMaterialLibrary, Library);
+  Materials.PutInto(Doc.GLMaterialLibrary);
   Doc.Model() = std::move(Work);
   AppendFileExtras(FileName, Side);
   const std::string Ext = FileExtensionLower(FileName);
@@ -593,11 +593,16 @@ bool TFileDispatch::OpenFile1(const std::string& FileName, bool Add, const std::
 }
 
 void TFileDispatch::KeepNamesOfKeptMaterials(const std::vector<TMaterialFileNameRecord>& Before) {
-  // A reader reuses a library material of the same name without loading its texture again, so
-  // such a material keeps its picture and, here, the file name it had.
+  // A reader uses a material loaded from a material library file as it is, without loading its
+  // texture again, so such a material keeps its picture and, here, the file name it had. The
+  // replaced model's materials are no one's now: a material of the file without a texture must
+  // not take the name of theirs.
+  const TGLMaterialLibrary& Library = Doc.GLMaterialLibrary;
   for (const TMeshA& Mesh : Doc.MeshA1)
     for (const TFaceA& Face : Mesh.FaceG) {
       if (Face.Material.empty() || TextureNames->IndexOf(Face.Material) >= 0) continue;
+      const TGLLibMaterial* Material = Library.LibMaterialByName(Face.Material);
+      if (!Material || !Material->FromLibraryFile) continue;
       for (const TMaterialFileNameRecord& Entry : Before)
         if (SameTextAscii(Entry.MaterialName, Face.Material)) {
           TextureNames->Items.push_back(Entry);

@@ -109,8 +109,8 @@ void ActorToSkeletalModel(const TGLActor& Actor, TModelState& Model, bool Add) {
 }
 
 void TFileDispatch::ReadSkeletal(const std::string& FileName, bool Add) {
-  TGLMaterialLibrary Library;
-  CopyMaterialLibrary(Library, Doc.GLMaterialLibrary);
+  TReadMaterials Materials(Doc.GLMaterialLibrary, Add);
+  TGLMaterialLibrary& Library = Materials.Library;
   TModelState Work = WorkModel(Add);
   const int32_t First = static_cast<int32_t>(Work.MeshA1.size());
   std::string Log;
@@ -145,7 +145,7 @@ void TFileDispatch::ReadSkeletal(const std::string& FileName, bool Add) {
   SmoothNewMeshesGroup1(Work.MeshA1, First);
 
   BeforeModelChange(Add, Animation ? "Add animations" : "Add from file");
-  AdoptMaterials(Doc.GLMaterialLibrary, Library);
+  Materials.PutInto(Doc.GLMaterialLibrary);
   Doc.Model() = std::move(Work);
   if (!Add) FHost.SetSkeletonEnabled(true);
   SaveFileName = FileName;

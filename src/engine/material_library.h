@@ -216,6 +216,10 @@ class TGLLibMaterial {
   TPolygonMode PolygonMode = pmFill;
   uint8_t MaterialOptions = 0;
   TGLTexture Texture;
+  // The user loaded it from a material library file: it is no model's own, so a model opened in
+  // place of the current one uses it where the model names it, while the replaced model's
+  // materials give way to the file's own.
+  bool FromLibraryFile = false;
 
   // The shader when it is a GLSL bump shader, else null.
   TGLSLBumpShader* BumpShader() const { return dynamic_cast<TGLSLBumpShader*>(Shader.get()); }

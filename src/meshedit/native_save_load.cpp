@@ -106,6 +106,40 @@ void AdoptMaterials(TGLMaterialLibrary& Target, const TGLMaterialLibrary& Source
   }
 }
 
+TReadMaterials::TReadMaterials(const TGLMaterialLibrary& Model, bool Adding) : FAdding(Adding) {
+  CopyMaterialLibrary(Library, Model);
+  for (int32_t i = 0; i < Model.Count(); ++i) FFrom.push_back(i);
+  if (Adding) return;
+  for (int32_t i = Library.Count() - 1; i >= 0; --i)
+    if (!Library.Items(i).FromLibraryFile) {
+      Library.Delete(i);
+      FFrom.erase(FFrom.begin() + i);
+    }
+}
+
+void TReadMaterials::PutInto(TGLMaterialLibrary& Model) const {
+  std::vector<bool> Placed(static_cast<size_t>(Model.Count()), false);
+  for (const int32_t i : FFrom) Placed[static_cast<size_t>(i)] = true;
+  for (int32_t i = 0; i < Library.Count(); ++i) {
+    const TGLLibMaterial& From = Library.Items(i);
+    TGLLibMaterial* To = nullptr;
+    if (static_cast<size_t>(i) < FFrom.size()) {
+      To = &Model.Items(FFrom[static_cast<size_t>(i)]);
+    } else if (!FAdding) {
+      for (int32_t k = 0; !To && k < static_cast<int32_t>(Placed.size()); ++k) {
+        TGLLibMaterial& Old = Model.Items(k);
+        if (!Placed[static_cast<size_t>(k)] && !Old.FromLibraryFile && Old.Name == From.Name) {
+          Placed[static_cast<size_t>(k)] = true;
+          To = &Old;
+        }
+      }
+    }
+    if (!To) To = Model.Add(From.Name);
+    *To = From;
+    if (auto* Bump = To->BumpShader()) Bump->MaterialLibrary = &Model;
+  }
+}
+
 bool TNativeSaveLoad::SaveModelFile(const std::string& FileName,
                                     const TNativeSaveOptions& Options) {
   ErrorText.clear();
@@ -224,10 +258,9 @@ void TNativeSaveLoad::LoadModelFileIntoEditors(const std::string& FileName, bool
   if (!Document) throw ENativeLoadError("Error! No document to load into.");
 
   // Everything is read into copies; the document changes only at the end.
-  TGLMaterialLibrary Library;
-  CopyMaterialLibrary(Library, FDoc.GLMaterialLibrary);
+  TReadMaterials Materials(FDoc.GLMaterialLibrary, Adding);
   TGLActor Carrier;
-  Carrier.MaterialLibrary = &Library;
+  Carrier.MaterialLibrary = &Materials.Library;
   TVXMFileData Data;
   if (Adding) Data.Picture = Document->Picture;
   TVXMSave2 Codec;
@@ -308,7 +341,7 @@ void TNativeSaveLoad::LoadModelFileIntoEditors(const std::string& FileName, bool
     Doc.InfoText = Data.Info;
     Doc.Picture = Data.Picture;
   }
-  AdoptMaterials(FDoc.GLMaterialLibrary, Library);
+  Materials.PutInto(FDoc.GLMaterialLibrary);
   for (const auto& Shader : Data.BumpShaders) {
     Shader->MaterialLibrary = &FDoc.GLMaterialLibrary;
     Doc.BumpShaders.push_back(Shader);

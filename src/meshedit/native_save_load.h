@@ -20,6 +20,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/material_library.h"
 #include "model/document.h"
@@ -116,3 +117,30 @@ void CopyMaterialLibrary(TGLMaterialLibrary& Target, const TGLMaterialLibrary& S
 // Copies Source's materials into Target: a material at an index Target has replaces it,
 // the others are appended. Shaders are pointed at Target.
 void AdoptMaterials(TGLMaterialLibrary& Target, const TGLMaterialLibrary& Source);
+
+// The library a model file is read into, and how what was read joins the model's library. Added
+// to the model, the file reads into a copy of the whole library: a material of a name the model
+// has is used as it is, so the model keeps one material per name. Read in place of the model,
+// the file reads into a library of the materials the user loaded from a material library file
+// only: it reads its own materials, and they take the places of the replaced model's materials
+// of the same names, whose colours and pictures are not the file's.
+class TReadMaterials {
+ public:
+  // Model: the library the read starts from (its texture folders and hooks serve the read).
+  TReadMaterials(const TGLMaterialLibrary& Model, bool Adding);
+  TReadMaterials(const TReadMaterials&) = delete;
+  TReadMaterials& operator=(const TReadMaterials&) = delete;
+
+  TGLMaterialLibrary Library;
+
+  // Puts the read's materials into Model, the library it started from: each material taken from
+  // there goes back to its place; one the file made takes the place of the first material of
+  // its name that came with the replaced model (reading in place of the model), else it is
+  // appended. Shaders are pointed at Model.
+  void PutInto(TGLMaterialLibrary& Model) const;
+
+ private:
+  // The index in the model's library of each material Library started with.
+  std::vector<int32_t> FFrom;
+  bool FAdding;
+};

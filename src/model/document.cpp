@@ -99,11 +99,13 @@ void TDocument::DiscardMaterialChanges() {
   if (!FCleanMaterialsKept) return;
   // The library keeps its materials, those added since among them: a material that was there
   // when the model was saved gets its settings and picture of then back; one added since whose
-  // picture was changed gets its picture file's pixels again.
+  // picture was changed gets its picture file's pixels again. A material loaded from a material
+  // library file since is no work on the model, though it may bear the name of one of its
+  // materials: it counts as one added since.
   for (const auto& M : GLMaterialLibrary.Materials()) {
     const TGLLibMaterial* Clean = nullptr;
     for (const TGLLibMaterial& C : FCleanMaterials)
-      if (C.Name == M->Name) {
+      if (C.Name == M->Name && C.FromLibraryFile == M->FromLibraryFile) {
         Clean = &C;
         break;
       }

@@ -122,6 +122,8 @@ bool TTxEdit::CloneMaterial() {
   // The copy gets its own bump shader with the source's settings, never the shared one.
   TGLLibMaterial Copy = KeptMaterial(Source);
   Copy.Name = Name;
+  // Made on the model, also from a material of a material library file: the model's own.
+  Copy.FromLibraryFile = false;
   // A step of its own, so that an undo of an earlier command does not take the copy away.
   AddUndoPoint("Clone material");
   FDoc.BeforeMaterialChange();

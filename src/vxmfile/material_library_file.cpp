@@ -61,7 +61,11 @@ void ReadMaterialLibraryBytes(std::span<const uint8_t> Bytes, TGLMaterialLibrary
   }
   if (!HasList) throw EReadError("The material library file holds no material list", R.Size());
   Library.Clear();
-  for (const auto& M : Work.Materials()) *Library.Add(M->Name) = std::move(*M);
+  for (const auto& M : Work.Materials()) {
+    TGLLibMaterial* To = Library.Add(M->Name);
+    *To = std::move(*M);
+    To->FromLibraryFile = true;
+  }
   for (const auto& S : Shaders) S->MaterialLibrary = &Library;
 }
 

@@ -3,7 +3,8 @@
 // The material library file: the signature "VexmoML1", then the native file's material chunks
 // for the whole library: MAL1 (the material list), TXTL (every texture picture, embedded) and
 // SHDL (the bump shaders). Loading reads into a working library first and replaces the
-// target's materials only when the whole file was read, so a damaged file changes nothing.
+// target's materials only when the whole file was read, so a damaged file changes nothing. The
+// materials loaded are marked as coming from a material library file.
 
 #include <cstdint>
 #include <span>

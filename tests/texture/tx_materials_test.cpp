@@ -186,16 +186,19 @@ TEST_F(TxMaterials, CloneAndAddNames) {
   }
   // Each clone is an undo step of its own.
   EXPECT_EQ(Doc.Undo.UndoItems().size(), Steps + 4);
-  // The clone's bump shader is its own.
+  // The clone's bump shader is its own; so is the clone, also of a material loaded from a
+  // material library file.
   auto Bump = std::make_shared<TGLSLBumpShader>();
   Bump->LightPower = 3;
   Doc.GLMaterialLibrary.LibMaterialByName("grass")->Shader = Bump;
+  Doc.GLMaterialLibrary.LibMaterialByName("grass")->FromLibraryFile = true;
   Select("grass");
   ASSERT_TRUE(Edit.CloneMaterial());
   const TGLLibMaterial& Copy = *Doc.GLMaterialLibrary.Materials().back();
   ASSERT_NE(Copy.BumpShader(), nullptr);
   EXPECT_NE(Copy.Shader, Bump);
   EXPECT_EQ(Copy.BumpShader()->LightPower, 3);
+  EXPECT_FALSE(Copy.FromLibraryFile);
 
   // Adding: one undo point, a duplicate name is allowed, cancel adds nothing.
   const int32_t Count = Doc.GLMaterialLibrary.Count();
