@@ -272,12 +272,19 @@ void PlacePictures(TTextureSaveNames& Out, std::vector<TPlacing>& Placing,
   }
 }
 
-// The picture of Material from memory, encoded as its name File says, in the save's folder.
-std::unique_ptr<TStagedFile> SaveNamesStagedPicture(TModelSave& Save, const QImage& Picture,
+// The picture of Material from memory for the file Full, in the save's folder: the bytes it was
+// read from while it holds them and Full keeps their file's extension, else its pixels encoded
+// as Full's name says.
+std::unique_ptr<TStagedFile> SaveNamesStagedPicture(TModelSave& Save, const TGLTexture& Texture,
                                                     const std::string& Material,
                                                     const std::string& Full) {
   try {
-    const QByteArray Encoded = EncodeTextureBitmap(Picture, Full, SaveNamesJpegQuality);
+    const bool Read = Texture.HoldsFilePicture() && !Texture.PictureFileBytes.isEmpty() &&
+                      SameTextAscii(std::filesystem::path(Texture.PictureFile).extension().string(),
+                                    std::filesystem::path(Full).extension().string());
+    const QByteArray Encoded = Read
+                                   ? Texture.PictureFileBytes
+                                   : EncodeTextureBitmap(Texture.Image, Full, SaveNamesJpegQuality);
     std::unique_ptr<TStagedFile> Staged = Save.Stage();
     Staged->Write(Encoded.constData(), Encoded.size());
     Staged->Finish();
@@ -472,6 +479,18 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
         WriteNew(*Under, std::string());
       };
 
+      // The bytes the picture was read from, under the name of the file it was read from.
+      const auto WriteReadBytes = [&] {
+        const std::filesystem::path Read(M->Texture.PictureFile);
+        const TSaveNameCandidates Candidate =
+            Candidates(Read.stem().string(), Read.extension().string());
+        const std::string Bytes(M->Texture.PictureFileBytes.constData(),
+                                static_cast<size_t>(M->Texture.PictureFileBytes.size()));
+        const auto [File, Full] = Put(Candidate, &Bytes, std::string(), std::string(), CannotWrite);
+        Out.PictureFiles.emplace_back(Material, Full);
+        Named(File, Full, Full);
+      };
+
       // Whether the pixels are those of the file Source.
       bool FilePixels = false;
       const TGLTexture* Texture = M ? &M->Texture : nullptr;
@@ -479,6 +498,11 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
         if (Texture->HoldsFilePicture()) {
           if (SaveNamesStillHoldsPicture(*Texture)) {
             Source = Texture->PictureFile;
+          } else if (Writes && !Texture->PictureFileBytes.isEmpty()) {
+            // The file no longer holds the picture (another save or program replaced it): the
+            // very bytes it was read from, beside the new file under a free name.
+            WriteReadBytes();
+            continue;
           } else if (!SaveNamesHoldsPicture(Source, Texture->Image)) {
             // A file that carries its pictures keeps the name for it.
             if (Writes) {
@@ -613,7 +637,7 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
         const std::string Full = (NewFolder / File).string();
         Taken.push_back(File);
         std::unique_ptr<TStagedFile> Picture =
-            SaveNamesStagedPicture(*Request.Save, M->Texture.Image, P.Material, Full);
+            SaveNamesStagedPicture(*Request.Save, M->Texture, P.Material, Full);
         SaveNamesMoved(Out, P.Material, P.Name, P.File, P.Full, File, Full);
         bool Listed = false;
         for (const auto& [Material, Path] : Out.PictureFiles) Listed |= Path == Full;
@@ -650,7 +674,7 @@ bool RenameChangedPictures(TTextureSaveNames& Saved, const TGLMaterialLibrary& L
     if (!Picture) {
       const TGLLibMaterial* M = Library.LibMaterialByName(P.Material);
       if (M == nullptr || !M->Texture.HasImage()) continue;
-      Picture = SaveNamesStagedPicture(*Saved.Save, M->Texture.Image, P.Material, Full);
+      Picture = SaveNamesStagedPicture(*Saved.Save, M->Texture, P.Material, Full);
     }
     Saved.Taken.push_back(File);
     SaveNamesMoved(Saved, P.Material, P.Name, P.File, P.Full, File, Full);

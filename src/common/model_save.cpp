@@ -257,12 +257,15 @@ TFolderLock::~TFolderLock() {
 
 // ---------------------------------------------------------------------------------------------
 
-TStagedFile::TStagedFile(int StageFd, std::string Name, int Fd, std::string ForMessages)
-    : FStageFd(StageFd), FName(std::move(Name)), FFd(Fd), FForMessages(std::move(ForMessages)) {}
+TStagedFile::TStagedFile(std::string Stage, std::string Name, int Fd, std::string ForMessages)
+    : FStage(std::move(Stage)),
+      FName(std::move(Name)),
+      FFd(Fd),
+      FForMessages(std::move(ForMessages)) {}
 
 TStagedFile::~TStagedFile() {
   if (FFd >= 0) ::close(FFd);
-  if (!FName.empty()) ::unlinkat(FStageFd, FName.c_str(), 0);
+  if (!FName.empty()) ::unlink((FStage + "/" + FName).c_str());
 }
 
 void TStagedFile::Write(const void* Data, int64_t Size) {
@@ -389,6 +392,7 @@ TModelSave::TModelSave(TWrittenFiles& Record, const std::string& Model, TOptions
 TModelSave::~TModelSave() {
   FRoute.reset();
   FReplacements.clear();
+  FReplaced.clear();
   if (FStageFd >= 0) {
     // What is left of the save's own folder goes with it.
     if (DIR* Dir = ::fdopendir(::dup(FStageFd))) {
@@ -508,7 +512,7 @@ std::unique_ptr<TStagedFile> TModelSave::Stage(const std::string& PermissionsOf)
     throw EFileError("Cannot create file \"" + FStage + "/" + Name + "\". " +
                      SaveSystemText(Error));
   }
-  return std::unique_ptr<TStagedFile>(new TStagedFile(FStageFd, Name, Fd, FFolder));
+  return std::unique_ptr<TStagedFile>(new TStagedFile(FStage, Name, Fd, FFolder));
 }
 
 void TModelSave::ListModelFiles(const std::string& Folder) {
@@ -681,6 +685,18 @@ bool SaveRenameNew(int FromDir, const std::string& From, const std::string& To) 
 }
 
 }  // namespace
+
+void TModelSave::Discard(const std::string& Key) {
+  // Into the save's own folder, which goes with the save: removing a large file takes time, and
+  // a name leaves the folder at once.
+  try {
+    MakeStage();
+    const std::string Name = "gone" + std::to_string(++FStaged);
+    if (::renameat(AT_FDCWD, Key.c_str(), FStageFd, Name.c_str()) == 0) return;
+  } catch (const EFileError&) {
+  }
+  ::unlink(Key.c_str());
+}
 
 std::vector<bool> TModelSave::NameAsIs(const std::vector<TAsIs>& Files) {
   std::vector<bool> Done(Files.size(), false);
@@ -869,7 +885,7 @@ void TModelSave::RemoveOwn(const std::vector<std::string>& Files) {
           Remove.push_back(Key);
       }
       if (!Unread.empty() && !Last) return false;
-      for (const std::string& Key : Remove) ::unlink(Key.c_str());
+      for (const std::string& Key : Remove) Discard(Key);
       for (const std::string& Key : Keys) {
         if (TWrittenFiles::TEntry* E = FRecord.Find(Key)) {
           std::erase(E->Models, FKey);
@@ -1080,6 +1096,8 @@ void TModelSave::CommitTarget(TSafeSaveFile& File) {
       if (std::find(FChanged.begin(), FChanged.end(), It->first) == FChanged.end() &&
           std::find(NamedKeys.begin(), NamedKeys.end(), It->first) != NamedKeys.end()) {
         FExpected[It->first] = {TExpected::TKind::Placed, It->second->Stamp()};
+        // Its staged name holds the old bytes now: they go once the lock is let go.
+        FReplaced.push_back(std::move(It->second));
         It = FReplacements.erase(It);
       } else {
         ++It;
@@ -1146,7 +1164,7 @@ void TModelSave::Complete() {
         FRecord.Changed(Key);
       }
       for (const std::string& Key : Remove) {
-        ::unlink(Key.c_str());
+        Discard(Key);
         if (TWrittenFiles::TEntry* E = FRecord.Find(Key)) {
           E->Models.clear();
           E->Left = false;

@@ -126,8 +126,8 @@ class TStagedFile {
 
  private:
   friend class TModelSave;
-  TStagedFile(int StageFd, std::string Name, int Fd, std::string ForMessages);
-  int FStageFd;
+  TStagedFile(std::string Stage, std::string Name, int Fd, std::string ForMessages);
+  std::string FStage;
   std::string FName;
   int FFd;
   std::string FForMessages;
@@ -262,6 +262,8 @@ class TModelSave final : private TSaveRouteTarget {
   template <class F>
   void UnderLocks(const std::vector<std::string>& Folders, F&& Step);
   void Noted(TWrittenFiles::TEntry& E, const std::string& Key);
+  // Removes the file from its folder (it goes for good with the save's own folder).
+  void Discard(const std::string& Key);
   // Removes the hidden files and folders of ended saves in the model's folder.
   void SweepEndedSaves();
 
@@ -285,6 +287,8 @@ class TModelSave final : private TSaveRouteTarget {
   std::vector<std::string> FNamed;
   std::vector<std::string> FAlso;
   std::unordered_map<std::string, std::unique_ptr<TStagedFile>> FReplacements;
+  // The staged files of replacements made: they hold the old bytes, which go with the save.
+  std::vector<std::unique_ptr<TStagedFile>> FReplaced;
   std::vector<std::string> FChanged;
   // The model files of folders looked at under the lock, and the names read from each (by its
   // identity); nullopt: it could not be read.

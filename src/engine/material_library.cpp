@@ -229,12 +229,15 @@ class TTextureMaterialScope {
   const TGLLibMaterial* FSaved;
 };
 
-QImage DecodeTextureFile(const std::string& path) {
+QImage DecodeTextureFile(const std::string& path, QByteArray& read) {
   // Read whole through the bounded file reader; the one picture decoding of the program
   // decides the format by the extension, then by the content.
   const std::vector<uint8_t> bytes = ReadFileBytes(path, MaxTexturePixels * 4);
   try {
-    return DecodeTexturePicture(bytes, path);
+    QImage picture = DecodeTexturePicture(bytes, path);
+    read = QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<qsizetype>(bytes.size()));
+    return picture;
   } catch (const EStreamError& e) {
     throw ETextureLoadError("Cannot load texture \"" + PrintableBytes(path) + "\": " + e.what());
   }
@@ -256,8 +259,9 @@ bool TGLMaterialLibrary::LoadTexture(TGLLibMaterial& material, const std::string
   }
   const std::string path = FindTextureFile(name);
   const auto fromFile = [&texture, &path] {
-    texture.Image = DecodeTextureFile(path);
-    texture.SetPictureFile(FullTexturePath(path));
+    QByteArray read;
+    texture.Image = DecodeTextureFile(path, read);
+    texture.SetPictureFileRead(FullTexturePath(path), std::move(read));
     texture.PlaceholderKey = 0;
     return true;
   };

@@ -8,6 +8,7 @@
 //
 // The enumerations are stored as bytes in the native file, so their order is fixed.
 
+#include <QByteArray>
 #include <QImage>
 #include <QRect>
 #include <cstdint>
@@ -142,6 +143,9 @@ class TGLTexture {
   // PictureFile as it was when the pixels were read from or written to it (PictureFileIdOf):
   // a file that is no longer that one may no longer hold them.
   std::vector<int64_t> PictureFileId;
+  // The bytes PictureFile held when the pixels were read from it (empty when they were written
+  // to it): should the file be replaced since, a save writes these very bytes elsewhere.
+  QByteArray PictureFileBytes;
   // The image holds the pixels of PictureFile as read or written (the file may be gone since).
   bool HoldsFilePicture() const {
     return !PictureFile.empty() && PictureFileKey != 0 && Image.cacheKey() == PictureFileKey;
@@ -155,6 +159,12 @@ class TGLTexture {
     PictureFile = Path;
     PictureFileKey = Path.empty() ? 0 : Image.cacheKey();
     PictureFileId = PictureFileIdOf(Path);
+    PictureFileBytes.clear();
+  }
+  // The image as it is now was read from the file Path, which held Bytes.
+  void SetPictureFileRead(const std::string& Path, QByteArray Bytes) {
+    SetPictureFile(Path);
+    PictureFileBytes = std::move(Bytes);
   }
   // The file as the system tells it now (device, inode, size, modification and change times,
   // a link followed); empty when there is none.

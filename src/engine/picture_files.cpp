@@ -561,10 +561,14 @@ QImage DecodeTexturePicture(std::span<const uint8_t> Bytes, const std::string& F
   throw ETextureFileError(FirstError.empty() ? std::string("Unknown picture format") : FirstError);
 }
 
-QImage LoadTexturePicture(const std::string& FileName) {
+QImage LoadTexturePicture(const std::string& FileName, QByteArray* Read) {
   try {
     const std::vector<uint8_t> Bytes = ReadFileBytes(FileName, MaxTexturePixels * 4);
-    return DecodeTexturePicture(Bytes, FileName);
+    QImage Picture = DecodeTexturePicture(Bytes, FileName);
+    if (Read)
+      *Read = QByteArray(reinterpret_cast<const char*>(Bytes.data()),
+                         static_cast<qsizetype>(Bytes.size()));
+    return Picture;
   } catch (const EStreamError& E) {
     throw ETextureFileError("Cannot load picture \"" + FileName + "\": " + E.what());
   }

@@ -16,6 +16,7 @@
 // Every reader refuses a damaged, truncated or oversized picture with ETextureFileError (or
 // EReadError for a cut file) before allocating more than the picture's bounded size.
 
+#include <QByteArray>
 #include <QImage>
 #include <QImageReader>
 #include <cstdint>
@@ -55,9 +56,10 @@ QImage ReadClearedImage(QImageReader& Reader);
 // The picture of a file's bytes; FileName gives the extension (no file is opened).
 QImage DecodeTexturePicture(std::span<const uint8_t> Bytes, const std::string& FileName);
 
-// A picture file as a texture. Throws ETextureFileError with a message naming the file when it
-// is missing, unreadable, damaged or too large.
-QImage LoadTexturePicture(const std::string& FileName);
+// A picture file as a texture (Bytes, when given, gets the file's bytes as read). Throws
+// ETextureFileError with a message naming the file when it is missing, unreadable, damaged or
+// too large.
+QImage LoadTexturePicture(const std::string& FileName, QByteArray* Bytes = nullptr);
 
 // Whether both pictures have the same size and the same colour and alpha at every pixel,
 // whatever formats they are held in.

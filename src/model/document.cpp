@@ -119,8 +119,9 @@ void TDocument::DiscardMaterialChanges() {
       TGLTexture& T = M->Texture;
       if (T.PictureFile.empty() || T.HoldsFilePicture() || T.ShowsPlaceholder()) continue;
       try {
-        T.Image = LoadTexturePicture(T.PictureFile);
-        T.SetPictureFile(T.PictureFile);
+        QByteArray Read;
+        T.Image = LoadTexturePicture(T.PictureFile, &Read);
+        T.SetPictureFileRead(T.PictureFile, std::move(Read));
       } catch (const std::exception&) {
         // The file is gone or does not read: the picture stays as it is.
         continue;

@@ -137,8 +137,9 @@ bool TTxEdit::LoadTextureForMaterial() {
     std::string FileName;
     if (!Page.AskOpenPicture(FileName)) return false;
     QImage Picture;
+    QByteArray Read;
     try {
-      Picture = LoadTexturePicture(FileName);
+      Picture = LoadTexturePicture(FileName, &Read);
     } catch (const ETextureFileError& E) {
       Page.ShowMessage(E.what());
       return false;
@@ -148,7 +149,7 @@ bool TTxEdit::LoadTextureForMaterial() {
     Target.Texture.Disabled = false;
     Target.Texture.TextureMode = tmModulate;
     Target.Texture.Image = std::move(Picture);
-    Target.Texture.SetPictureFile(FullTexturePath(FileName));
+    Target.Texture.SetPictureFileRead(FullTexturePath(FileName), std::move(Read));
     if (FMatFileNames)
       FMatFileNames->SetFilePath(Target.Name, WithoutFolder(FileName), FullTexturePath(FileName));
     if (IsMaterialSelected()) DrawMaterSelectedTexture(Target.Name);

@@ -165,7 +165,7 @@ TEST_F(SavesDecideUnderLock, TwoSavesOfOneFileFromTwoDataFoldersEachKeepTheirVer
 
 // A run has out/a.obj open (model A, its picture out/tex.png); another run saves model B over
 // out/a.obj, which replaces that model file's own tex.png. The first run's Save as out/b.vxm shows
-// what it showed: A, written from memory under a free name.
+// what it showed: A, the very bytes it was read from, under a free name.
 TEST_F(SavesDecideUnderLock, APictureIsNamedByItsFileOnlyWhileTheFileStillHoldsIt) {
   ASSERT_NO_FATAL_FAILURE(Save("home1", "srcA/m.obj", "out/a.obj"));
   const auto Open = Run("home1", "out/a.obj");
@@ -173,6 +173,7 @@ TEST_F(SavesDecideUnderLock, APictureIsNamedByItsFileOnlyWhileTheFileStillHoldsI
   ASSERT_EQ(Bytes(At("out/tex.png")), Bytes(At("srcB/tex.png")));
   ASSERT_TRUE(Open->Files->SaveToFile(At("out/b.vxm"))) << Open->Files->LastError;
   EXPECT_EQ(Reopened(At("out/b.vxm"), "skin"), A);
+  EXPECT_EQ(Bytes(At("out/tex_2.png")), Bytes(At("srcA/tex.png")));
   EXPECT_EQ(Reopened(At("out/a.obj"), "skin"), B);
 }
 
