@@ -1,10 +1,11 @@
-// save_sequences [--seed N] [--steps N] [--runs N] [--minutes M] [--work DIR]: long runs of the
-// seeded save sequences the application tests run briefly (tests/app/save_sequences.h), through
-// the vxminfo program of this build. Runs the seeds N, N+1, ... (N from the clock unless given)
-// of the given number of steps each (200 unless given), until one fails, the given number of
-// runs is done (one unless --minutes is given) or the given minutes have passed. A failing run
-// prints its report and keeps its folder (under DIR, a temporary folder unless given); exit 1.
-// `save_sequences --seed N --steps M` replays a failure the tests printed.
+// save_sequences [--seed N] [--steps N] [--runs N] [--minutes M] [--work DIR] [--vxminfo FILE]:
+// long runs of the seeded save sequences the application tests run briefly
+// (tests/app/save_sequences.h), through the vxminfo program of this build (or FILE, another
+// build of it, with this build's rename library). Runs the seeds N, N+1, ... (N from the clock
+// unless given) of the given number of steps each (200 unless given), until one fails, the given
+// number of runs is done (one unless --minutes is given) or the given minutes have passed. A
+// failing run prints its report and keeps its folder (under DIR, a temporary folder unless given);
+// exit 1. `save_sequences --seed N --steps M` replays a failure the tests printed.
 
 #include "save_sequences.h"
 
@@ -29,8 +30,10 @@ bool ParseNumber(const char* text, long long& value) {
 }
 
 int Usage() {
-  std::fputs("usage: save_sequences [--seed N] [--steps N] [--runs N] [--minutes M] [--work DIR]\n",
-             stderr);
+  std::fputs(
+      "usage: save_sequences [--seed N] [--steps N] [--runs N] [--minutes M] [--work DIR]"
+      " [--vxminfo FILE]\n",
+      stderr);
   return 2;
 }
 
@@ -41,7 +44,7 @@ int main(int argc, char** argv) {
   using Clock = std::chrono::steady_clock;
   long long seed = std::chrono::system_clock::now().time_since_epoch().count() % 1000000007;
   long long steps = 200, runs = -1, minutes = -1;
-  std::string work;
+  std::string work, vxminfo = VxmInfoTool();
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return Usage();
@@ -53,6 +56,8 @@ int main(int argc, char** argv) {
                                              : nullptr;
     if (arg == "--work")
       work = value;
+    else if (arg == "--vxminfo")
+      vxminfo = value;
     else if (!number || !ParseNumber(value, *number))
       return Usage();
   }
@@ -71,7 +76,7 @@ int main(int argc, char** argv) {
     options.Seed = runSeed;
     options.Steps = static_cast<int>(steps);
     options.WorkFolder = folder.toStdString();
-    options.VxmInfo = VxmInfoTool();
+    options.VxmInfo = vxminfo;
     options.RenameShim = RenameShimLibrary();
     const TSaveSequenceResult result = RunSaveSequence(options);
     if (!result.Ok) {
@@ -81,8 +86,11 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::filesystem::remove_all(folder.toStdString());
-    std::fprintf(stdout, "seed %u: %d steps kept every model's pictures and the user's files\n",
-                 runSeed, result.StepsRun);
+    std::fprintf(stdout,
+                 "seed %u: %d steps kept every model's pictures and the user's files (killed "
+                 "%d of %d saves planned to be, held %d of %d)\n",
+                 runSeed, result.StepsRun, result.Kills, result.KillsPlanned, result.Holds,
+                 result.HoldsPlanned);
     std::fflush(stdout);
   }
   return 0;

@@ -7,8 +7,10 @@
 // window, and prints the model's statistics report; with --save also saves the model to OUT
 // through the save dispatch (the format by OUT's extension; an OBJ file gets its material file
 // under OUT's name with ".mtl"); a question of the open or the save gets the answer its dialog
-// shows first. Exits 0 only when everything succeeded; otherwise the reason goes to stderr and
-// the exit code is 1. A file from which nothing could be read is such a failure.
+// shows first. A save that waits for another save of its file or folder gives up after 20 s
+// (VEXMO3D_TEST_SAVE_WAIT seconds, 0 to 600, when set). Exits 0 only when everything succeeded;
+// otherwise the reason goes to stderr and the exit code is 1. A file from which nothing could be
+// read is such a failure.
 //
 // vxminfo --engine FILE [--actor]: loads FILE into an engine free form (or actor) through the
 // engine's format registry, as a preview does, and prints what the holder received (meshes,
@@ -28,7 +30,10 @@
 #include <QFile>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -245,6 +250,18 @@ int RunHolder(const std::string& FileName, bool Engine, bool UseActor) {
   return 0;
 }
 
+// How long a save waits for another before it is refused: 20 s, or VEXMO3D_TEST_SAVE_WAIT seconds
+// (0 to 600), which lets a test hold a save longer than the wait without waiting 20 s each time.
+double SaveWaitSeconds() {
+  const char* Text = std::getenv("VEXMO3D_TEST_SAVE_WAIT");
+  if (Text == nullptr) return 20;
+  const char* End = Text + std::strlen(Text);
+  double Seconds = 0;
+  const auto [Stop, Error] = std::from_chars(Text, End, Seconds);
+  if (Error != std::errc() || Stop != End || std::isnan(Seconds)) return 20;
+  return std::clamp(Seconds, 0.0, 600.0);
+}
+
 // The type by number or by its name in the type list (ASCII case ignored); -1 for none.
 int32_t PrimitiveTypeOf(const std::string& Text) {
   int32_t Number = -1;
@@ -419,14 +436,15 @@ int Run(int argc, char** argv) {
   // export takes, the extra data it keeps) get the answer their dialogs show first.
   struct TPrintHost : THeadlessHost {
     void ShowMessage(const std::string& Text) override { PrintError(Text); }
-    // A save that waits for another says so once, and gives up after 20 s.
+    // A save that waits for another says so once, and gives up after WaitSeconds.
     bool KeepWaitingForSave(const std::string& What, double Seconds) override {
       if (!Told) PrintError("waiting for " + What + " to end");
       Told = true;
-      return THeadlessHost::KeepWaitingForSave(What, Seconds);
+      return Seconds < WaitSeconds;
     }
     void SaveWaitEnded() override { Told = false; }
     bool Told = false;
+    double WaitSeconds = SaveWaitSeconds();
   } Host;
   TFileDispatch Files(Doc, Host);
   // What earlier runs and the editor wrote beside their models, which a save may replace.

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,8 @@ using TClock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr const char* kOutFolders[] = {"out1", "out2"};
+// Two users save into the folders, each with a user data folder (and a record) of their own.
+constexpr const char* kHomes[] = {"home1", "home2"};
 // Every model is saved under these few names in two folders, so that saves meet: their
 // pictures share the folders, and the 3DS file gives its pictures short names.
 constexpr const char* kTargetNames[] = {"a.obj", "b.obj", "a.vxm", "b.vxm", "m.3ds"};
@@ -42,15 +45,20 @@ constexpr const char* kUserPictureNames[] = {"tex.png",     "tex_2.png",  "tex_3
 constexpr const char* kUserMaterialFiles[] = {"a.mtl", "b.mtl", "a-new.mtl", "b-new.mtl"};
 // Model files looked at together.
 constexpr size_t kParallelLooks = 6;
-// How long a second save may take while the first is held before the first goes on: a second
-// save that waits for the first would wait for good. Well below the time after which a save
-// takes the other copy for hung and goes on without the record's lock.
-constexpr milliseconds kHeldSecondLimit{1000};
+// How long a save waits for a lock another save holds before it is refused (vxminfo's
+// VEXMO3D_TEST_SAVE_WAIT), and how long at most a held save is held while the second save runs:
+// far longer, so that a second save that waits for the held one is refused (an ordinary failed
+// save) or, should it go on without the lock it waits for, does so while the other holds it.
+constexpr const char* kSaveWaitSeconds = "1";
+constexpr milliseconds kHeldLimit{10000};
 constexpr milliseconds kRunLimit{60000};
+// The pictures' width and height: a save copies, compares and converts pictures of a real size.
+constexpr int kPictureSize = 256;
 
 struct TSourcePicture {
   const char* Material;
   const char* File;
+  // The picture's hue, which its label names.
   QRgb Colour;
   const char* Label;
 };
@@ -100,6 +108,22 @@ std::string Sha1(const std::string& bytes) {
       .toStdString();
 }
 
+// Noise of the colour's hue, its own for each seed: pictures that barely compress, each told
+// apart from any other by its pixels.
+QImage NoisePicture(QRgb colour, uint32_t seed) {
+  QImage image(kPictureSize, kPictureSize, QImage::Format_RGB32);
+  std::mt19937 rng(seed);
+  for (int y = 0; y < image.height(); ++y) {
+    QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      const uint32_t r = rng();
+      line[x] = qRgb(qRed(colour) ^ (r & 63), qGreen(colour) ^ ((r >> 6) & 63),
+                     qBlue(colour) ^ ((r >> 12) & 63));
+    }
+  }
+  return image;
+}
+
 bool HasExtension(const std::string& name, std::initializer_list<const char*> extensions) {
   std::string ext = fs::path(name).extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(),
@@ -142,11 +166,11 @@ class TPictureLabels {
  private:
   static std::string PixelKey(const QImage& image) {
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    std::string key = std::to_string(argb.width()) + "x" + std::to_string(argb.height()) + ":";
+    std::string pixels;
     for (int y = 0; y < argb.height(); ++y)
-      key.append(reinterpret_cast<const char*>(argb.constScanLine(y)),
-                 static_cast<size_t>(argb.width()) * 4);
-    return key;
+      pixels.append(reinterpret_cast<const char*>(argb.constScanLine(y)),
+                    static_cast<size_t>(argb.width()) * 4);
+    return std::to_string(argb.width()) + "x" + std::to_string(argb.height()) + ":" + Sha1(pixels);
   }
   std::map<std::string, std::string> FByPixels;
 };
@@ -249,6 +273,39 @@ struct TExit {
   }
 };
 
+// What the rename library did in a save, as its report tells (tests/app/rename_shim.c).
+struct TShimReport {
+  bool Loaded = false;
+  // The renames the save made, failed ones too.
+  int Renames = 0;
+  // The rename the save was held before, and the one after which it was killed (0: none).
+  int Held = 0;
+  int Killed = 0;
+};
+
+TShimReport ReadShimReport(const fs::path& file) {
+  TShimReport report;
+  const std::string text = ReadBytes(file).value_or("");
+  for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    const std::string line = text.substr(start, end - start);
+    const size_t space = line.find(' ');
+    const std::string word = line.substr(0, space);
+    int number = 0;
+    if (space != std::string::npos)
+      std::from_chars(line.data() + space + 1, line.data() + line.size(), number);
+    if (word == "loaded")
+      report.Loaded = true;
+    else if (word == "rename")
+      report.Renames = std::max(report.Renames, number);
+    else if (word == "hold")
+      report.Held = number;
+    else if (word == "kill")
+      report.Killed = number;
+  }
+  return report;
+}
+
 class TChild {
  public:
   TChild() = default;
@@ -334,6 +391,8 @@ class TChild {
 struct TSave {
   // Paths under the work folder.
   std::string Source, Target;
+  // The user data folder the save runs with (kHomes).
+  size_t Home = 0;
 };
 
 enum class TAlongside { Nothing, Save, Edit };
@@ -367,6 +426,7 @@ enum class TOutcome { Completed, Failed, Killed, Broken };
 struct TSaveRun {
   TSave Save;
   TExit Exit;
+  TShimReport Shim;
   TOutcome Outcome = TOutcome::Broken;
 };
 
@@ -379,7 +439,7 @@ class TSequence {
     TSaveSequenceResult result;
     MakeSources();
     for (const char* folder : kOutFolders) fs::create_directories(FWork / folder);
-    fs::create_directories(FWork / "home");
+    for (const char* home : kHomes) fs::create_directories(FWork / home);
     fs::create_directories(FWork / "look");
     for (int i = 1; i <= FOptions.Steps && FProblems.empty(); ++i) {
       const TStep step = NextStep();
@@ -390,6 +450,14 @@ class TSequence {
         RunSaveStep(step, i);
       result.StepsRun = i;
     }
+    result.KillsPlanned = FKillsPlanned;
+    result.Kills = FKillsDone;
+    result.HoldsPlanned = FHoldsPlanned;
+    result.Holds = FHoldsDone;
+    // A sequence in which no save was killed or held has tried none of the moments it is for.
+    if (FProblems.empty() && FKillsDone == 0 && FHoldsDone == 0)
+      Problem("no save of the " + std::to_string(result.StepsRun) +
+              " steps was killed or held at a rename");
     result.Ok = FProblems.empty();
     if (!result.Ok) result.Report = Report(result.StepsRun);
     return result;
@@ -417,8 +485,7 @@ class TSequence {
         faces += "usemtl " + std::string(p.Material) + "\nf " + corner(1) + " " + corner(2) + " " +
                  corner(3) + " " + corner(4) + "\n";
         mtl += "newmtl " + std::string(p.Material) + "\nKd 1 1 1\nmap_Kd " + p.File + "\n";
-        QImage image(4, 4, QImage::Format_RGB32);
-        image.fill(p.Colour);
+        const QImage image = NoisePicture(p.Colour, ++FPictureSeeds);
         FLabels.Add(image, p.Label);
         WriteBytes(folder / p.File, PngBytes(image));
         shown[p.Material] = p.Label;
@@ -446,7 +513,7 @@ class TSequence {
   }
 
   std::string PickSource() {
-    if (!FModels.empty() && Chance(25)) {
+    if (!FModels.empty() && Chance(40)) {
       auto it = FModels.begin();
       std::advance(it, Pick(FModels.size()));
       return it->first;
@@ -454,9 +521,53 @@ class TSequence {
     return std::string(SourceModels()[Pick(SourceModels().size())].Folder) + "/m.obj";
   }
 
-  std::string PickTarget() {
-    return std::string(kOutFolders[Pick(std::size(kOutFolders))]) + "/" +
-           kTargetNames[Pick(std::size(kTargetNames))];
+  // A saved model is mostly saved again beside itself, where the save finds its pictures and
+  // names them as they are; a save goes mostly over a model file that is there, replacing what
+  // its earlier saves wrote.
+  std::string PickTarget(const std::string& source) {
+    const std::string folder = FModels.contains(source) && Chance(75)
+                                   ? fs::path(source).parent_path().string()
+                                   : kOutFolders[Pick(std::size(kOutFolders))];
+    std::vector<std::string> there;
+    for (const char* name : kTargetNames)
+      if (fs::exists(At(folder + "/" + name))) there.push_back(folder + "/" + name);
+    if (!there.empty() && Chance(50)) return there[Pick(there.size())];
+    return folder + "/" + kTargetNames[Pick(std::size(kTargetNames))];
+  }
+
+  TSave PickSave() {
+    TSave save;
+    save.Source = PickSource();
+    save.Target = PickTarget(save.Source);
+    save.Home = Chance(50) ? 1 : 0;
+    return save;
+  }
+
+  // What the number of renames of a save depends on most: the kind of file it writes, whether
+  // it writes over one, and how many pictures its model has.
+  std::string RenameKey(const TSave& save) const {
+    const auto source = FSources.find(save.Source);
+    const size_t materials =
+        source != FSources.end() ? source->second.size() : FModels.at(save.Source).size();
+    return fs::path(save.Target).extension().string() +
+           (fs::exists(At(save.Target)) ? " over a file, " : " new, ") + std::to_string(materials) +
+           " materials";
+  }
+
+  // A rename of the save to kill or hold it at, among as many as an earlier save of its kind
+  // made: the save will most likely make that many.
+  int PlanRename(const TSave& save) {
+    const auto seen = FRenameCounts.find(RenameKey(save));
+    const int most = seen != FRenameCounts.end() ? seen->second[Pick(seen->second.size())] : 1;
+    return 1 + static_cast<int>(Pick(static_cast<size_t>(std::max(most, 1))));
+  }
+
+  // A complete save tells how many renames a save of its kind makes.
+  void NoteRenames(const std::string& key, const TSaveRun& run) {
+    if (run.Outcome != TOutcome::Completed) return;
+    std::vector<int>& counts = FRenameCounts[key];
+    counts.push_back(run.Shim.Renames);
+    if (counts.size() > 4) counts.erase(counts.begin());
   }
 
   // A picture of the folder to paint over, or a name a save would give to take first.
@@ -500,13 +611,13 @@ class TSequence {
         return step;
       }
     }
-    step.Main = {PickSource(), PickTarget()};
+    step.Main = PickSave();
     const uint32_t kind = Pick(100);
     if (kind < 20) {
-      step.KillAfter = 1 + static_cast<int>(Pick(6));
+      step.KillAfter = PlanRename(step.Main);
     } else if (kind < 60) {
       if (kind < 50)
-        step.HoldBefore = 1 + static_cast<int>(Pick(6));
+        step.HoldBefore = PlanRename(step.Main);
       else
         step.DelayMs = 1 + static_cast<int>(Pick(60));
       step.Alongside = Chance(60) ? TAlongside::Save : TAlongside::Edit;
@@ -516,7 +627,8 @@ class TSequence {
       // The second save neither reads the first one's target nor writes its source: either
       // would make what it reads depend on the moment.
       for (int attempt = 0; attempt < 20; ++attempt) {
-        const TSave second{PickSource(), Chance(50) ? step.Main.Target : PickTarget()};
+        TSave second = PickSave();
+        if (Chance(50)) second.Target = step.Main.Target;
         if (second.Source != step.Main.Target && second.Target != step.Main.Source) {
           step.Second = second;
           step.Alongside = TAlongside::Save;
@@ -533,10 +645,14 @@ class TSequence {
       else
         step.Alongside = TAlongside::Nothing;
     }
+    // A save is held for what runs alongside it.
+    if (step.Alongside == TAlongside::Nothing) step.HoldBefore = 0;
     return step;
   }
 
-  static std::string SaveText(const TSave& s) { return "save " + s.Source + " as " + s.Target; }
+  static std::string SaveText(const TSave& s) {
+    return "save " + s.Source + " as " + s.Target + (s.Home ? " (user 2)" : "");
+  }
   static std::string EditText(const TEdit& e) {
     return "the user " +
            std::string(e.Create    ? "makes "
@@ -563,35 +679,55 @@ class TSequence {
     return {{"VEXMO3D_HOME", home.string()}, {"QT_QPA_PLATFORM", "offscreen"}};
   }
 
+  // Every save runs with the rename library, which reports into Name + ".report" how many
+  // renames the save made and whether it was killed or held.
   TChild StartSave(const TSave& save, int killAfter, int holdBefore, const fs::path& holdFile,
-                   const std::string& errName) {
-    std::map<std::string, std::string> env = RunEnvironment(FWork / "home");
-    if (killAfter || holdBefore) {
-      const char* preload = std::getenv("LD_PRELOAD");
-      env["LD_PRELOAD"] = FOptions.RenameShim + (preload ? ":" + std::string(preload) : "");
-      // A sanitizer build refuses to start with another library loaded before its own.
-      const char* asan = std::getenv("ASAN_OPTIONS");
-      env["ASAN_OPTIONS"] =
-          (asan ? std::string(asan) + ":" : std::string()) + "verify_asan_link_order=0";
-      if (killAfter) env["VEXMO3D_TEST_KILL_AT_RENAME"] = std::to_string(killAfter);
-      if (holdBefore) {
-        env["VEXMO3D_TEST_HOLD_AT_RENAME"] = std::to_string(holdBefore);
-        env["VEXMO3D_TEST_HOLD_FILE"] = holdFile.string();
-      }
+                   const std::string& name) {
+    std::map<std::string, std::string> env = RunEnvironment(FWork / kHomes[save.Home]);
+    env["VEXMO3D_TEST_SAVE_WAIT"] = kSaveWaitSeconds;
+    const char* preload = std::getenv("LD_PRELOAD");
+    env["LD_PRELOAD"] = FOptions.RenameShim + (preload ? ":" + std::string(preload) : "");
+    // A sanitizer build refuses to start with another library loaded before its own.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env["ASAN_OPTIONS"] =
+        (asan ? std::string(asan) + ":" : std::string()) + "verify_asan_link_order=0";
+    const fs::path report = FWork / (name + ".report");
+    fs::remove(report);
+    env["VEXMO3D_TEST_REPORT_FILE"] = report.string();
+    if (killAfter) env["VEXMO3D_TEST_KILL_AT_RENAME"] = std::to_string(killAfter);
+    if (holdBefore) {
+      env["VEXMO3D_TEST_HOLD_AT_RENAME"] = std::to_string(holdBefore);
+      env["VEXMO3D_TEST_HOLD_FILE"] = holdFile.string();
     }
     return TChild({FOptions.VxmInfo, At(save.Source).string(), "--save", At(save.Target).string()},
-                  env, FWork / errName);
+                  env, FWork / (name + ".err"));
   }
 
-  TOutcome OutcomeOf(const TSave& save, const TExit& exit, bool killed) {
+  // How the save ended; a save that ended otherwise than it can is a problem, and so is one
+  // that was to be killed at a rename it made and was not.
+  TOutcome OutcomeOf(const TSaveRun& run, int killAfter) {
+    const TSave& save = run.Save;
+    const TExit& exit = run.Exit;
     const std::string what = SaveText(save) + ": " + exit.Text() + "\n" + exit.Err;
     if (exit.SanitizerReport() || exit.Hung) {
       Problem(what);
       return TOutcome::Broken;
     }
+    if (!run.Shim.Loaded) {
+      Problem(SaveText(save) + " ran without the rename library (" + exit.Text() +
+              ", no report of it): " + exit.Err);
+      return TOutcome::Broken;
+    }
     if (!exit.Exited) {
-      if (killed && exit.Signal == SIGKILL) return TOutcome::Killed;
+      if (killAfter && exit.Signal == SIGKILL && run.Shim.Killed == killAfter)
+        return TOutcome::Killed;
       Problem(what);
+      return TOutcome::Broken;
+    }
+    if (killAfter && run.Shim.Renames >= killAfter) {
+      Problem(SaveText(save) + " was to be killed right after its rename " +
+              std::to_string(killAfter) + "; it made " + std::to_string(run.Shim.Renames) +
+              " and ended with " + exit.Text());
       return TOutcome::Broken;
     }
     if (exit.Err.find("could not be loaded") != std::string::npos) {
@@ -620,9 +756,7 @@ class TSequence {
     if (IsPictureFile(fs::path(edit.File).filename().string())) {
       if (!edit.Create) change.Was = FLabels.Of(file);
       const uint32_t k = ++FUserPictures;
-      QImage image(5, 3, QImage::Format_RGB32);
-      image.fill(qRgb(128, 128, 128));
-      image.setPixel(0, 0, qRgb(k & 255, (k >> 8) & 255, 77));
+      const QImage image = NoisePicture(qRgb(128, 128, 128), ++FPictureSeeds);
       change.Now = "user" + std::to_string(k);
       FLabels.Add(image, change.Now);
       bytes = PngBytes(image);
@@ -678,11 +812,15 @@ class TSequence {
     std::map<std::string, TState> before = FModels;
     const std::map<std::string, std::string> filesBefore = VisibleFiles();
     std::vector<TUserChange> changes;
+    const std::string mainKey = RenameKey(step.Main);
+    const std::string secondKey =
+        step.Alongside == TAlongside::Save ? RenameKey(step.Second) : std::string();
     const fs::path holdFile = FWork / ("hold" + std::to_string(index));
-    TChild main = StartSave(step.Main, step.KillAfter, step.HoldBefore, holdFile, "main.err");
+    TChild main = StartSave(step.Main, step.KillAfter, step.HoldBefore, holdFile, "main");
     TChild second;
+    bool held = false;
+    milliseconds heldFor{0};
     if (step.Alongside != TAlongside::Nothing) {
-      bool held = false;
       if (step.HoldBefore) {
         const fs::path heldFile = holdFile.string() + ".held";
         while (!(held = fs::exists(heldFile)) && !main.Ended())
@@ -690,28 +828,45 @@ class TSequence {
       } else {
         std::this_thread::sleep_for(milliseconds(step.DelayMs));
       }
+      const TClock::time_point start = TClock::now();
       if (step.Alongside == TAlongside::Save) {
-        second = StartSave(step.Second, 0, 0, {}, "second.err");
-        const TClock::time_point start = TClock::now();
-        while (held && !second.Ended() && TClock::now() - start < kHeldSecondLimit)
+        second = StartSave(step.Second, 0, 0, {}, "second");
+        while (held && !second.Ended() && TClock::now() - start < kHeldLimit)
           std::this_thread::sleep_for(milliseconds(1));
       } else {
         changes.push_back(ApplyEdit(step.Edit));
         for (auto& [file, state] : before) AddUserPicture(state, changes.back());
         for (auto& [file, state] : FModels) AddUserPicture(state, changes.back());
       }
+      heldFor = std::chrono::duration_cast<milliseconds>(TClock::now() - start);
       if (held) WriteBytes(holdFile.string() + ".go", "");
     }
     std::vector<TSaveRun> runs;
-    runs.push_back({step.Main, main.Wait()});
-    if (second.Started()) runs.push_back({step.Second, second.Wait()});
+    runs.push_back({step.Main, main.Wait(), ReadShimReport(FWork / "main.report")});
+    if (second.Started())
+      runs.push_back({step.Second, second.Wait(), ReadShimReport(FWork / "second.report")});
     std::string outcome;
     for (size_t i = 0; i < runs.size(); ++i) {
       TSaveRun& run = runs[i];
-      run.Outcome = OutcomeOf(run.Save, run.Exit, i == 0 && step.KillAfter > 0);
+      run.Outcome = OutcomeOf(run, i == 0 ? step.KillAfter : 0);
       outcome += (i ? "; " : " -> ") + std::string(i ? "second " : "") +
-                 (run.Outcome == TOutcome::Killed ? "killed" : run.Exit.Text());
+                 (run.Outcome == TOutcome::Killed ? "killed" : run.Exit.Text()) + ", " +
+                 std::to_string(run.Shim.Renames) + " renames";
+      NoteRenames(i == 0 ? mainKey : secondKey, run);
     }
+    const TShimReport& mainShim = runs[0].Shim;
+    if (step.HoldBefore && step.Alongside != TAlongside::Nothing) {
+      if (mainShim.Held == step.HoldBefore)
+        outcome += ", held " + std::to_string(heldFor.count()) + " ms";
+      else if (mainShim.Renames >= step.HoldBefore && FProblems.empty())
+        Problem(SaveText(step.Main) + " was to be held before its rename " +
+                std::to_string(step.HoldBefore) + "; it made " + std::to_string(mainShim.Renames) +
+                " and was not");
+    }
+    FKillsPlanned += step.KillAfter ? 1 : 0;
+    FKillsDone += step.KillAfter && mainShim.Killed == step.KillAfter ? 1 : 0;
+    FHoldsPlanned += step.HoldBefore ? 1 : 0;
+    FHoldsDone += held && mainShim.Held == step.HoldBefore ? 1 : 0;
     for (const TUserChange& c : changes) outcome += ChangeText(c);
     FLog.back() += outcome;
     if (runs[0].Outcome == TOutcome::Killed) FLastKilled = step.Main;
@@ -990,7 +1145,10 @@ class TSequence {
   std::map<std::string, std::string> FUserFiles;
   std::map<std::string, TLook> FLookCache;
   std::optional<TSave> FLastKilled;
-  uint32_t FUserPictures = 0, FUserTexts = 0;
+  // By RenameKey: the renames the last few complete saves of the kind made.
+  std::map<std::string, std::vector<int>> FRenameCounts;
+  int FKillsPlanned = 0, FKillsDone = 0, FHoldsPlanned = 0, FHoldsDone = 0;
+  uint32_t FUserPictures = 0, FUserTexts = 0, FPictureSeeds = 0;
   std::vector<std::string> FLog, FProblems;
 };
 

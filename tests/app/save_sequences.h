@@ -1,11 +1,14 @@
 #pragma once
 
-// Seeded random sequences of saves, run through the vxminfo program only: small textured models
-// saved into two folders under shared target names, re-saves of saved model files, saves killed
-// at a random rename or held up there while a second save or a user's edit of a picture runs,
-// and user edits of files beside the models. After every step each model file in the folders
-// must open with exactly the pictures it was saved with (a numbered backup with those of the
-// file it kept), and every file of the user's keeps its bytes.
+// Seeded random sequences of saves, run through the vxminfo program only: textured models saved
+// by two users (two user data folders) into two folders under shared target names, re-saves of
+// saved model files beside themselves, saves killed at a rename or held up there while a second
+// save or a user's edit of a picture runs, and user edits of files beside the models. After
+// every step each model file in the folders must open with exactly the pictures it was saved
+// with (a numbered backup with those of the file it kept), and every file of the user's keeps
+// its bytes. Every save runs with the rename library, whose report tells that it was loaded and
+// that a kill or hold the sequence asked for happened; a sequence whose saves go without it, or
+// in which no save was killed or held, fails.
 //
 // The pictures a model file shows are read by saving it again into an empty folder (as an OBJ
 // file) and telling the pictures written there apart by their pixels, so nothing depends on how
@@ -20,13 +23,16 @@ struct TSaveSequenceOptions {
   // An empty folder the run works in.
   std::string WorkFolder;
   std::string VxmInfo;
-  // The library preloaded into a save to kill or hold it at a rename (tests/app/rename_shim.c).
+  // The library preloaded into every save to report its renames and to kill or hold it at one
+  // (tests/app/rename_shim.c).
   std::string RenameShim;
 };
 
 struct TSaveSequenceResult {
   bool Ok = true;
   int StepsRun = 0;
+  // The saves planned to be killed or held at a rename, and those that were.
+  int KillsPlanned = 0, Kills = 0, HoldsPlanned = 0, Holds = 0;
   // On failure: the seed, what went wrong, the steps up to it and the folders' files.
   std::string Report;
 };

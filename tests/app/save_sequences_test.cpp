@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "../test_paths.h"
 
@@ -27,18 +31,62 @@ TEST_P(SaveSequences, KeepEveryModelsPicturesAndTheUsersFiles) {
   EXPECT_TRUE(result.Ok) << result.Report;
 }
 
-// Each of these seeds once led within six steps to a fault of its own: two saves of one OBJ file
-// at once leaving it without its picture (11), two saves of one native file at once losing the
-// model before both (7), a save run to its end after a killed one removing its own new picture
-// (8), a user's edit made while a save ran replaced by it (63), and a save replacing a picture
-// that a numbered backup named as it was (175). These led further on to faults of finer timing:
-// the user's material file that appeared while an OBJ export ran taken for the export's own by
-// the next export (16), a picture the user replaced the moment the save renamed over it (96),
-// and a killed save's model file showing a picture of two saves before (77).
+// Each of these seeds leads, with the vxminfo of before saves took their folder's lock and kept a
+// record per folder, to a fault of its own within 17 steps: two saves of one native file at once,
+// the first held, the second going on without the record's lock and the model before both in no
+// file (74); a save replacing a picture that a model file the other user's killed save left named
+// as it was (90); a save replacing a picture that a model file the other user saved beside it
+// named as it was (47, 12, and 118 while the user replaced a picture); two saves of one OBJ file
+// at once leaving one material without its picture (70); a save replacing a picture a numbered
+// backup named (79); and a killed save's OBJ file showing the picture of an earlier save (107).
 INSTANTIATE_TEST_SUITE_P(Seeds, SaveSequences,
-                         ::testing::Values(7u, 8u, 11u, 16u, 63u, 77u, 96u, 175u),
+                         ::testing::Values(12u, 47u, 70u, 74u, 79u, 90u, 107u, 118u),
                          [](const ::testing::TestParamInfo<uint32_t>& info) {
                            return "Seed" + std::to_string(info.param);
                          });
+
+// The sequences test nothing unless their saves really are killed and held: a run whose saves go
+// without the library that does it fails, and so does one whose saves go on past the rename they
+// were to be killed or held at (here a vxminfo that drops the library's orders).
+TEST(SaveSequenceChecks, FailWhenSavesAreNotKilledOrHeldAsPlanned) {
+  struct TCase {
+    const char* What;
+    bool MissingLibrary;
+    bool OrdersDropped;
+    std::vector<std::string> AnyOf;
+  };
+  const std::vector<TCase> cases = {
+      {"library not loaded", true, false, {"ran without the rename library"}},
+      {"kills and holds dropped", false, true, {"was to be killed", "was to be held"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const std::filesystem::path root = work.path().toStdString();
+    std::filesystem::create_directories(root / "run");
+    TSaveSequenceOptions options;
+    options.Seed = 7;
+    options.Steps = 30;
+    options.WorkFolder = (root / "run").string();
+    options.VxmInfo = VxmInfoTool();
+    options.RenameShim =
+        c.MissingLibrary ? (root / "no-such-library.so").string() : RenameShimLibrary();
+    if (c.OrdersDropped) {
+      const std::filesystem::path script = root / "vxminfo";
+      std::ofstream(script) << "#!/bin/sh\nunset VEXMO3D_TEST_KILL_AT_RENAME "
+                               "VEXMO3D_TEST_HOLD_AT_RENAME\nexec '"
+                            << options.VxmInfo << "' \"$@\"\n";
+      std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+      options.VxmInfo = script.string();
+    }
+    const TSaveSequenceResult result = RunSaveSequence(options);
+    EXPECT_FALSE(result.Ok);
+    bool named = false;
+    for (const std::string& text : c.AnyOf)
+      named = named || result.Report.find(text) != std::string::npos;
+    EXPECT_TRUE(named) << result.Report;
+  }
+}
 
 }  // namespace
