@@ -31,14 +31,14 @@ TEST_P(SaveSequences, KeepEveryModelsPicturesAndTheUsersFiles) {
   EXPECT_TRUE(result.Ok) << result.Report;
 }
 
-// Each of these seeds leads, with the vxminfo of before saves took their folder's lock and kept a
-// record per folder, to a fault of its own within 17 steps: two saves of one native file at once,
-// the first held, the second going on without the record's lock and the model before both in no
+// Each of these seeds leads, with the vxminfo of before saves decided under their folder's lock,
+// to a loss of its own within 17 steps: a save held while another saved into its folder, then
+// going on to replace the picture its own new numbered backup named, the model before it in no
 // file (74); a save replacing a picture that a model file the other user's killed save left named
 // as it was (90); a save replacing a picture that a model file the other user saved beside it
-// named as it was (47, 12, and 118 while the user replaced a picture); two saves of one OBJ file
-// at once leaving one material without its picture (70); a save replacing a picture a numbered
-// backup named (79); and a killed save's OBJ file showing the picture of an earlier save (107).
+// named (47, 12, and 118 while the user replaced a picture); two saves of one OBJ file at once
+// leaving one material without its picture (70); a save replacing a picture a numbered backup
+// named (79); and a killed save's OBJ file showing the picture of an earlier save (107).
 INSTANTIATE_TEST_SUITE_P(Seeds, SaveSequences,
                          ::testing::Values(12u, 47u, 70u, 74u, 79u, 90u, 107u, 118u),
                          [](const ::testing::TestParamInfo<uint32_t>& info) {
@@ -57,7 +57,10 @@ TEST(SaveSequenceChecks, FailWhenSavesAreNotKilledOrHeldAsPlanned) {
   };
   const std::vector<TCase> cases = {
       {"library not loaded", true, false, {"ran without the rename library"}},
-      {"kills and holds dropped", false, true, {"was to be killed", "was to be held"}},
+      {"kills and holds dropped",
+       false,
+       true,
+       {"was to be killed", "was to be held", "was killed or held"}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
