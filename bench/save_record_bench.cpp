@@ -3,10 +3,13 @@
 // SaveWithRecord/Entries/Own: one save of a model with 20 pictures (copied beside the native
 // file) with the record of what the program's saves wrote holding 0, 1,000, 10,000 and 100,000
 // entries of other models' files, in another folder (Own 0) or in the very folder the save writes
-// into (Own 1, the files there as noted, so that every entry stays). A save reads only the
-// record's file of the folders it touches and appends its notes, so it should cost about the same
-// whatever the record holds: at most 2 times SaveWithRecord/0/0 at 100,000 entries, also of its
-// own folder.
+// into (Own 1: that folder holds 100,000 files of other models, of which the record notes the
+// first Entries, each as it is, so that every entry stays). A save reads only the record's file
+// of the folders it touches, appends its notes and looks again at a few entries a note, so it
+// should cost about the same whatever the record holds: at most 2 times SaveWithRecord/0/0 at
+// 100,000 entries of other folders, and at most 2 times SaveWithRecord/0/1 (the same folder, none
+// of its files in the record) at 100,000 of its own. What a folder of many files costs by itself
+// is SaveIntoFolderOf's.
 //
 // SaveIntoFolderOf/Files: one save of a model with 200 pictures into a folder that holds 0 or
 // 100,000 other files. A save reads its folder once: at most 2 times SaveIntoFolderOf/0 with
@@ -21,6 +24,7 @@
 #include <QColor>
 #include <QImage>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -63,9 +67,10 @@ void WriteFiles(const std::string& Folder, int Files) {
     std::ofstream(Folder + "/f" + std::to_string(k) + ".png", std::ios::binary) << Bytes << k;
 }
 
-// A record (its folder) of Entries files of other models in Folder, each there as noted.
-void WriteRecord(const std::string& Record, const std::string& Folder, int Entries) {
-  WriteFiles(Folder, Entries);
+// A record (its folder) of Entries files of other models in Folder, each there as noted, among
+// Files files there.
+void WriteRecord(const std::string& Record, const std::string& Folder, int Entries, int Files) {
+  WriteFiles(Folder, std::max(Entries, Files));
   std::filesystem::create_directories(Record);
   std::vector<TWrittenFiles::TEntry> List;
   for (int k = 0; k < Entries; ++k) {
@@ -136,7 +141,7 @@ void SaveWithRecord(benchmark::State& State) {
   const int Entries = static_cast<int>(State.range(0));
   const bool Own = State.range(1) != 0;
   std::filesystem::create_directories(Root + "/b");
-  WriteRecord(Root + "/record", Root + (Own ? "/b" : "/others"), Entries);
+  WriteRecord(Root + "/record", Root + (Own ? "/b" : "/others"), Entries, Own ? 100000 : 0);
   TimeSaves(State, Root);
   State.counters["record_entries"] = Entries;
 }
@@ -155,6 +160,7 @@ BENCHMARK(SaveWithRecord)
     ->Args({1000, 0})
     ->Args({10000, 0})
     ->Args({100000, 0})
+    ->Args({0, 1})
     ->Args({1000, 1})
     ->Args({10000, 1})
     ->Args({100000, 1})

@@ -660,7 +660,7 @@ void SaveAddState(TWrittenFiles::TEntry& E, const TFileStamp& Stamp) {
 }
 
 bool SaveOnlyModel(const TWrittenFiles::TEntry* E, const std::string& Key) {
-  return E != nullptr && !E->Many && E->Models == std::vector<std::string>{Key};
+  return E != nullptr && !E->Many && E->Models.size() == 1 && E->Models.front() == Key;
 }
 
 // Gives the complete file at From (of the folder From Dir, when given) the name To only while no
@@ -1121,9 +1121,9 @@ void TModelSave::Complete() {
       // What ended saves of this model left and nothing names goes.
       std::vector<std::string> Remove;
       for (const TWrittenFiles::TEntry& E : FRecord.ShardOf(FFolder).Entries) {
+        if (!E.Left || !SaveOnlyModel(&E, FKey)) continue;
         const std::string Key = FFolder + "/" + E.Name;
-        if (!E.Left || !SaveOnlyModel(&E, FKey) || !Locks.Exclusive(FFolder) ||
-            !SaveGivenExtension(E.Name) ||
+        if (!Locks.Exclusive(FFolder) || !SaveGivenExtension(E.Name) ||
             std::find(NamedKeys.begin(), NamedKeys.end(), Key) != NamedKeys.end())
           continue;
         struct stat St {};
@@ -1143,22 +1143,15 @@ void TModelSave::Complete() {
           std::erase(E->Models, FKey);
           continue;
         }
-        TFileStamp Now;
-        Now.Size = static_cast<int64_t>(St.st_size);
-        Now.ModifiedNs = SaveModifiedNs(St);
-        Now.Device = static_cast<int64_t>(St.st_dev);
-        Now.Inode = static_cast<int64_t>(St.st_ino);
-        Now.ChangedNs = SaveChangedNs(St);
-        E->States = {Now};
+        E->States = {StampOfStat(St)};
         E->Left = false;
         E->Unnamed = false;
         E->ModelWas = {kModelUnknown, 0};
       }
       for (TWrittenFiles::TEntry& E : FRecord.ShardOf(FFolder).Entries) {
+        if (E.Left || E.Unnamed || !SaveOnlyModel(&E, FKey)) continue;
         const std::string Key = FFolder + "/" + E.Name;
-        if (!SaveOnlyModel(&E, FKey) || E.Left || E.Unnamed ||
-            std::find(NamedKeys.begin(), NamedKeys.end(), Key) != NamedKeys.end())
-          continue;
+        if (std::find(NamedKeys.begin(), NamedKeys.end(), Key) != NamedKeys.end()) continue;
         // The model file names it no more.
         E.Unnamed = true;
         FRecord.Changed(Key);

@@ -21,8 +21,9 @@ constexpr std::string_view RecordSignature = "VXMWrittenFiles3";
 constexpr int64_t MaxRecordBytes = int64_t{64} << 20;
 // The most entries a folder's file keeps; beyond, entries of one model alone go first.
 constexpr size_t MaxEntries = 100000;
-// How many entries of a folder one write looks at for files gone or changed since.
-constexpr size_t SweepPerWrite = 256;
+// How many entries of a folder one write looks at for files gone or changed since: a save writes
+// a few notes a picture, and an entry stale meanwhile only makes its file the user's.
+constexpr size_t SweepPerWrite = 16;
 // The most states an entry holds (before and after a replacement under way).
 constexpr int32_t MaxStates = 8;
 // A folder's file is written anew once it is this much larger than its entries written whole.
@@ -37,12 +38,23 @@ int64_t ChangedNsOf(const struct stat& St) {
   return static_cast<int64_t>(St.st_ctim.tv_sec) * 1000000000 + St.st_ctim.tv_nsec;
 }
 
-// The checksum of a block: FNV-1a, enough to tell a block cut short or overwritten.
+// The checksum of a block: FNV-1a over its 8-byte words (little-endian), then over its last
+// bytes one by one; enough to tell a block cut short or overwritten, and fast enough for the
+// megabytes of a large folder's file that a save reads.
 uint64_t BlockChecksum(std::span<const uint8_t> Bytes) {
+  constexpr uint64_t Prime = 0x100000001b3ULL;
   uint64_t Hash = 0xcbf29ce484222325ULL;
-  for (const uint8_t B : Bytes) {
-    Hash ^= B;
-    Hash *= 0x100000001b3ULL;
+  size_t At = 0;
+  for (; At + 8 <= Bytes.size(); At += 8) {
+    uint64_t Word = 0;
+    for (int k = 7; k >= 0; --k) Word = (Word << 8) | Bytes[At + static_cast<size_t>(k)];
+    Hash ^= Word;
+    Hash *= Prime;
+    Hash ^= Hash >> 29;
+  }
+  for (; At < Bytes.size(); ++At) {
+    Hash ^= Bytes[At];
+    Hash *= Prime;
   }
   return Hash;
 }
@@ -54,7 +66,20 @@ bool PlainName(const std::string& Name) {
 }
 
 // One spelling of a model file's full path; empty for a path that is none.
-std::string OneSpelling(const std::string& Model) {
+std::string OneSpelling(std::string Model) {
+  // Most paths are spelled so already (a record holds thousands): only the others are made so.
+  const auto SpelledSo = [&Model] {
+    if (Model.size() < 2 || Model[0] != '/' || Model.back() == '/') return false;
+    for (size_t At = 0; At < Model.size(); ++At) {
+      if (Model[At] == '\0') return false;
+      if (Model[At] != '/') continue;
+      const std::string_view Part =
+          std::string_view(Model).substr(At + 1, Model.find('/', At + 1) - (At + 1));
+      if (Part.empty() || Part == "." || Part == "..") return false;
+    }
+    return true;
+  };
+  if (SpelledSo()) return Model;
   const std::filesystem::path Path(Model);
   if (Model.empty() || !Path.is_absolute() || Model.find('\0') != std::string::npos) return {};
   std::string Normal = Path.lexically_normal().string();
@@ -77,8 +102,8 @@ std::string ShardName(const std::string& Folder) {
   return Sum.left(12).toHex().toStdString() + ".dat";
 }
 
-void AddOnce(std::vector<std::string>& List, const std::string& Item) {
-  if (std::find(List.begin(), List.end(), Item) == List.end()) List.push_back(Item);
+void AddOnce(std::vector<std::string>& List, std::string Item) {
+  if (std::find(List.begin(), List.end(), Item) == List.end()) List.push_back(std::move(Item));
 }
 
 TWrittenFiles::TEntry ReadEntry(TBinaryReader& R) {
@@ -100,17 +125,18 @@ TWrittenFiles::TEntry ReadEntry(TBinaryReader& R) {
       R.Skip(Length);
       continue;
     }
-    const std::string Model = OneSpelling(R.ReadString());
+    std::string Model = OneSpelling(R.ReadString());
     // A path that is none stands for some other model file.
     if (Model.empty()) {
       E.Many = true;
       continue;
     }
-    AddOnce(E.Models, Model);
+    AddOnce(E.Models, std::move(Model));
   }
   const int32_t States = R.ReadInt32();
   R.CheckCount(States, 40);
   if (States > MaxStates) throw EReadError("Too many states in a record of written files", 0);
+  E.States.reserve(static_cast<size_t>(States));
   for (int32_t i = 0; i < States; ++i) {
     TFileStamp S;
     S.Size = R.ReadInt64();
@@ -150,9 +176,11 @@ int64_t EntryBytes(const TWrittenFiles::TEntry& E) {
   return Size + 40 * static_cast<int64_t>(E.States.size());
 }
 
-// The entries of the blocks in Bytes, in order; Length: the bytes of whole blocks.
-TWrittenFilesRecord ReadBlocks(std::span<const uint8_t> Bytes) {
-  TWrittenFilesRecord Out;
+// Passes the entries of the blocks in Bytes, in order, to OnEntry (each block's count first to
+// OnCount); returns the bytes of whole blocks.
+template <typename TOnCount, typename TOnEntry>
+int64_t ReadBlocksInto(std::span<const uint8_t> Bytes, TOnCount&& OnCount, TOnEntry&& OnEntry) {
+  int64_t Length = 0;
   TBinaryReader R(Bytes);
   while (R.Remaining() >= 12) {
     const uint32_t Size = R.ReadUInt32();
@@ -164,29 +192,43 @@ TWrittenFilesRecord ReadBlocks(std::span<const uint8_t> Bytes) {
     TBinaryReader P(Payload);
     const int32_t Count = P.ReadInt32();
     P.CheckCount(Count, 33);
+    OnCount(static_cast<size_t>(Count));
     for (int32_t k = 0; k < Count; ++k) {
       TWrittenFiles::TEntry E = ReadEntry(P);
       // A name that is none is no entry of the folder's.
-      if (PlainName(E.Name)) Out.Entries.push_back(std::move(E));
+      if (PlainName(E.Name)) OnEntry(std::move(E));
     }
-    Out.Length = R.Position();
+    Length = R.Position();
   }
+  return Length;
+}
+
+// The blocks of a record's file: what follows its signature; throws when it is none.
+std::span<const uint8_t> RecordBlocks(std::span<const uint8_t> Bytes) {
+  TBinaryReader R(Bytes);
+  if (R.ReadChars(static_cast<int64_t>(RecordSignature.size())) != RecordSignature ||
+      R.ReadInt32() != 0)
+    throw EReadError("Not a record of written files", 0);
+  return R.Rest();
+}
+
+// The entries of the blocks in Bytes, in order; Length: the bytes of whole blocks.
+TWrittenFilesRecord ReadBlocks(std::span<const uint8_t> Bytes) {
+  TWrittenFilesRecord Out;
+  Out.Length = ReadBlocksInto(
+      Bytes,
+      [&Out](size_t Count) {
+        const size_t Need = Out.Entries.size() + Count;
+        if (Need > Out.Entries.capacity())
+          Out.Entries.reserve(std::max(Need, 2 * Out.Entries.capacity()));
+      },
+      [&Out](TWrittenFiles::TEntry&& E) { Out.Entries.push_back(std::move(E)); });
   return Out;
 }
 
 // A regular file, not followed through a link.
 bool StatFile(const std::string& File, struct stat& St) {
   return !File.empty() && ::lstat(File.c_str(), &St) == 0 && S_ISREG(St.st_mode);
-}
-
-TFileStamp StampOf(const struct stat& St) {
-  TFileStamp S;
-  S.Size = static_cast<int64_t>(St.st_size);
-  S.ModifiedNs = ModifiedNsOf(St);
-  S.Device = static_cast<int64_t>(St.st_dev);
-  S.Inode = static_cast<int64_t>(St.st_ino);
-  S.ChangedNs = ChangedNsOf(St);
-  return S;
 }
 
 bool StampMatches(const struct stat& St, const TFileStamp& S) {
@@ -221,6 +263,16 @@ bool ReadRecordFile(int RecordFd, const std::string& Name, int64_t Offset,
 
 }  // namespace
 
+TFileStamp StampOfStat(const struct stat& St) {
+  TFileStamp S;
+  S.Size = static_cast<int64_t>(St.st_size);
+  S.ModifiedNs = ModifiedNsOf(St);
+  S.Device = static_cast<int64_t>(St.st_dev);
+  S.Inode = static_cast<int64_t>(St.st_ino);
+  S.ChangedNs = ChangedNsOf(St);
+  return S;
+}
+
 TNameId NameIdOf(const std::string& File) {
   struct stat St {};
   if (File.empty() || ::lstat(File.c_str(), &St) != 0) return {};
@@ -235,7 +287,7 @@ TNameId NameIdOf(const std::string& File) {
 TFileStamp FileStampOf(const std::string& File) {
   struct stat St {};
   if (!StatFile(File, St)) return {};
-  return StampOf(St);
+  return StampOfStat(St);
 }
 
 bool HoldsStamp(const std::string& File, const TFileStamp& Stamp) {
@@ -251,12 +303,9 @@ TModelStamp ModelStampOf(const std::string& Model) {
 }
 
 TWrittenFilesRecord ReadWrittenFilesRecord(std::span<const uint8_t> Bytes) {
-  TBinaryReader R(Bytes);
-  if (R.ReadChars(static_cast<int64_t>(RecordSignature.size())) != RecordSignature ||
-      R.ReadInt32() != 0)
-    throw EReadError("Not a record of written files", 0);
-  TWrittenFilesRecord Out = ReadBlocks(R.Rest());
-  Out.Length += R.Position();
+  const std::span<const uint8_t> Blocks = RecordBlocks(Bytes);
+  TWrittenFilesRecord Out = ReadBlocks(Blocks);
+  Out.Length += static_cast<int64_t>(Bytes.size() - Blocks.size());
   return Out;
 }
 
@@ -380,27 +429,58 @@ TWrittenFiles::TShard& TWrittenFiles::Load(const std::string& Folder) const {
     ::close(RecordFd);
     return S;
   }
+  // A file's blocks are applied in order: a later entry of a name replaces the earlier one, and
+  // one that names no model removes it.
+  const auto Apply = [&S](TEntry&& E) {
+    const bool Removes = E.Models.empty() && !E.Many && !E.Left;
+    const auto [It, Added] = S.Index.try_emplace(E.Name, S.Entries.size());
+    if (Added) {
+      if (Removes)
+        S.Index.erase(It);
+      else
+        S.Entries.push_back(std::move(E));
+    } else if (Removes) {
+      DropEntry(S, It);
+    } else {
+      S.Entries[It->second] = std::move(E);
+    }
+  };
   std::vector<uint8_t> Bytes;
   struct stat Read {};
-  std::vector<TEntry> Updates;
+  bool Whole = S.Entries.empty();
   if (Same && ReadRecordFile(RecordFd, Name, S.Length, Bytes, Read)) {
-    // Only what was appended since.
+    // Only what was appended since, applied once all of it was read.
+    std::vector<TEntry> Updates;
     try {
       S.Length += ReadWrittenFilesBlocks(Bytes, Updates);
     } catch (const EStreamError&) {
+      Updates.clear();
     }
+    for (TEntry& E : Updates) Apply(std::move(E));
   } else {
     Fresh();
+    Whole = true;
     if (ReadRecordFile(RecordFd, Name, 0, Bytes, Read)) {
       S.Device = static_cast<int64_t>(Read.st_dev);
       S.Inode = static_cast<int64_t>(Read.st_ino);
       try {
-        TWrittenFilesRecord Record = ReadWrittenFilesRecord(Bytes);
-        Updates = std::move(Record.Entries);
-        S.Length = Record.Length;
+        // Straight into the folder's entries: a large folder's file holds many.
+        const std::span<const uint8_t> Blocks = RecordBlocks(Bytes);
+        const auto Reserve = [&S](size_t Count) {
+          const size_t Need = S.Entries.size() + Count;
+          if (Need <= S.Entries.capacity()) return;
+          const size_t Room = std::max(Need, 2 * S.Entries.capacity());
+          S.Entries.reserve(Room);
+          S.Index.reserve(Room);
+        };
+        S.Length = static_cast<int64_t>(Bytes.size() - Blocks.size()) +
+                   ReadBlocksInto(Blocks, Reserve, Apply);
       } catch (const EStreamError&) {
         // A damaged file, or one of an older layout: its files are the user's, and the next
         // change writes it anew.
+        Fresh();
+        S.Device = static_cast<int64_t>(Read.st_dev);
+        S.Inode = static_cast<int64_t>(Read.st_ino);
         S.Length = -1;
       }
     } else {
@@ -411,27 +491,6 @@ TWrittenFiles::TShard& TWrittenFiles::Load(const std::string& Folder) const {
     }
   }
   ::close(RecordFd);
-  const bool Whole = S.Entries.empty();
-  for (TEntry& E : Updates) {
-    const auto It = S.Index.find(E.Name);
-    const bool Removes = E.Models.empty() && !E.Many && !E.Left;
-    if (It == S.Index.end()) {
-      if (Removes) continue;
-      S.Index[E.Name] = S.Entries.size();
-      S.Entries.push_back(std::move(E));
-    } else if (Removes) {
-      const std::string Gone = E.Name;
-      const size_t At = It->second;
-      S.Index.erase(It);
-      if (At + 1 != S.Entries.size()) {
-        S.Entries[At] = std::move(S.Entries.back());
-        S.Index[S.Entries[At].Name] = At;
-      }
-      S.Entries.pop_back();
-    } else {
-      S.Entries[It->second] = std::move(E);
-    }
-  }
   // What the entries take written whole, to tell when the file has grown well beyond them.
   if (Whole) {
     S.LiveBytes = 24;
@@ -466,6 +525,10 @@ void TWrittenFiles::Forget(TShard& S, const std::string& Name) {
   const auto It = S.Index.find(Name);
   if (It == S.Index.end()) return;
   S.Changed.insert(Name);
+  DropEntry(S, It);
+}
+
+void TWrittenFiles::DropEntry(TShard& S, std::unordered_map<std::string, size_t>::iterator It) {
   const size_t At = It->second;
   S.Index.erase(It);
   if (At + 1 != S.Entries.size()) {

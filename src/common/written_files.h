@@ -43,6 +43,8 @@ struct TFileStamp {
 };
 // The stamp of what is at the name now (Size -1 when it is no regular file).
 TFileStamp FileStampOf(const std::string& File);
+// The stamp of the file a stat call looked at.
+TFileStamp StampOfStat(const struct stat& St);
 // Whether the file at the name is the one the stamp tells of, unchanged.
 bool HoldsStamp(const std::string& File, const TFileStamp& Stamp);
 
@@ -140,6 +142,8 @@ class TWrittenFiles {
   // bounded number of those looked at. Throws EFileError naming the record's file and the reason.
   void Write(const std::string& Folder);
   void Forget(TShard& S, const std::string& Name);
+  // Takes the entry Index points at out of S (the last entry takes its place).
+  static void DropEntry(TShard& S, std::unordered_map<std::string, size_t>::iterator At);
 
   std::string FRecord;
   // By folder.
