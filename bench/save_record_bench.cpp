@@ -15,10 +15,23 @@
 // 100,000 other files. A save reads its folder once: at most 2 times SaveIntoFolderOf/0 with
 // 100,000 files.
 //
+// SaveIntoRecordedFolder/Files: one save of a model with 200 pictures into a folder of 0 or
+// 100,000 files that the record notes, each as it is: the folder's record is read and indexed,
+// and its names listed, once a save: at most 2 times SaveIntoRecordedFolder/0.
+//
+// ResaveBeside/Pictures/Megabytes: a model with 20 or 200 pictures saved again as an OBJ file
+// over itself, every picture changed since (so each of its own picture files is to be replaced),
+// beside another model file of 0 or 74 MB changed since the last save, which a save reads to
+// know whether it names those pictures: each model file is read at most once a save, so the
+// cost is at most ResaveBeside/Pictures/0 plus one read of it by the save (ScanWhole/74; a
+// plain read of its bytes is ReadWhole/74).
+//
 // Each iteration starts from the same record (copied in, outside the timing), a folder without
 // the save's files and a new dispatch, as a new run of the headless tool does.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QColor>
@@ -32,6 +45,7 @@
 
 #include "app/file_dispatch.h"
 #include "app/headless_host.h"
+#include "common/names_in_files.h"
 #include "common/written_files.h"
 #include "formats/format_registry.h"
 #include "model/document.h"
@@ -155,6 +169,104 @@ void SaveIntoFolderOf(benchmark::State& State) {
   State.counters["files_in_folder"] = static_cast<double>(State.range(0));
 }
 
+void SaveIntoRecordedFolder(benchmark::State& State) {
+  QTemporaryDir Dir;
+  const std::string Root = Dir.path().toStdString();
+  WriteModel(Root + "/a", 200);
+  const int Files = static_cast<int>(State.range(0));
+  std::filesystem::create_directories(Root + "/b");
+  WriteRecord(Root + "/record", Root + "/b", Files, Files);
+  TimeSaves(State, Root);
+  State.counters["noted_files"] = Files;
+}
+
+// A model file of about Megabytes MB that names none of the pictures: vertex lines.
+void WriteBigModelFile(const std::string& File, int Megabytes) {
+  std::ofstream Out(File, std::ios::binary);
+  const std::string Line = "v 0.123456 -1.234567 2.345678\n";
+  const size_t Lines = static_cast<size_t>(Megabytes) * 1000000 / Line.size();
+  std::string Block;
+  for (int k = 0; k < 4096; ++k) Block += Line;
+  for (size_t k = 0; k < Lines; k += 4096) Out << Block;
+}
+
+void ResaveBeside(benchmark::State& State) {
+  RegisterVectorFileFormats();
+  QTemporaryDir Dir;
+  const std::string Root = Dir.path().toStdString();
+  const int Pictures = static_cast<int>(State.range(0));
+  const int Megabytes = static_cast<int>(State.range(1));
+  WriteModel(Root + "/a", Pictures);
+  std::filesystem::create_directories(Root + "/b");
+  const std::string Big = Root + "/b/big.obj";
+  if (Megabytes > 0) WriteBigModelFile(Big, Megabytes);
+  const std::string Home = Root + "/home";
+  std::filesystem::create_directories(Home);
+  TDocument Doc;
+  THeadlessHost Host;
+  const auto Save = [&] {
+    TFileDispatch Files(Doc, Host);
+    Files.SaveOptions.MakeBackup = false;
+    Files.WrittenFiles->SetRecordFolder(Home + "/" + kWrittenFilesRecordName);
+    if (Files.SaveToFile(Root + "/b/m.obj")) return true;
+    State.SkipWithError(Files.LastError.c_str());
+    return false;
+  };
+  {
+    TFileDispatch Files(Doc, Host);
+    if (!Files.OpenFile1(Root + "/a/m.obj", false, std::string(), false)) {
+      State.SkipWithError(Files.LastError.c_str());
+      return;
+    }
+  }
+  if (!Save()) return;
+  int Round = 0;
+  for (auto _ : State) {
+    State.PauseTiming();
+    ++Round;
+    for (const auto& M : Doc.GLMaterialLibrary.Materials())
+      if (!M->Texture.Image.isNull()) M->Texture.Image.setPixel(0, 0, qRgb(Round % 256, 0, 0));
+    // Changed since the pictures were written: a save has to read it.
+    if (Megabytes > 0) ::utimensat(AT_FDCWD, Big.c_str(), nullptr, 0);
+    ::sync();
+    State.ResumeTiming();
+    if (!Save()) break;
+  }
+  State.counters["pictures"] = Pictures;
+}
+
+// One read of a file of Megabytes MB (from the page cache, as the saves above find it).
+void ReadWhole(benchmark::State& State) {
+  QTemporaryDir Dir;
+  const std::string File = Dir.path().toStdString() + "/big.obj";
+  WriteBigModelFile(File, static_cast<int>(State.range(0)));
+  std::vector<char> Buffer(1 << 20);
+  for (auto _ : State) {
+    const int Fd = ::open(File.c_str(), O_RDONLY | O_CLOEXEC);
+    size_t Total = 0;
+    for (ssize_t N; (N = ::read(Fd, Buffer.data(), Buffer.size())) > 0;) {
+      Total += static_cast<size_t>(N);
+      benchmark::DoNotOptimize(Buffer.data());
+    }
+    ::close(Fd);
+    benchmark::DoNotOptimize(Total);
+  }
+}
+
+// One read of a file of Megabytes MB as a save reads a model file: looking for the names of 20
+// pictures in its bytes.
+void ScanWhole(benchmark::State& State) {
+  QTemporaryDir Dir;
+  const std::string File = Dir.path().toStdString() + "/big.obj";
+  WriteBigModelFile(File, static_cast<int>(State.range(0)));
+  std::vector<std::string> Names;
+  for (int k = 0; k < 20; ++k) Names.push_back("m_mat" + std::to_string(k) + ".png");
+  for (auto _ : State) {
+    TNamesInFiles Scan(Names);
+    benchmark::DoNotOptimize(Scan.In(File));
+  }
+}
+
 BENCHMARK(SaveWithRecord)
     ->Args({0, 0})
     ->Args({1000, 0})
@@ -168,5 +280,19 @@ BENCHMARK(SaveWithRecord)
     ->UseRealTime();
 
 BENCHMARK(SaveIntoFolderOf)->Arg(0)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SaveIntoRecordedFolder)
+    ->Arg(0)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(ResaveBeside)
+    ->Args({20, 0})
+    ->Args({20, 74})
+    ->Args({200, 0})
+    ->Args({200, 74})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(ReadWhole)->Arg(74)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ScanWhole)->Arg(74)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -6,10 +6,12 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "common/model_save.h"
 #include "model/editor_host.h"
 
 class TFakeHost : public TEditorHost {
@@ -260,6 +262,11 @@ class TFakeHost : public TEditorHost {
   TEditorPage CurrentPage() const override { return Page; }
 
   void ShowDocumentTitle(const std::string& T) override { Title = T; }
+  // Told each step a save comes to: a test holds the save there or changes a file right then.
+  std::function<void(TSaveStep)> OnSaveStep;
+  void SaveStep(TSaveStep Step) override {
+    if (OnSaveStep) OnSaveStep(Step);
+  }
   std::vector<std::string> MaterialNames() override { return Materials; }
   void MaterialForNewFaceGroup(std::string& Name) override {
     if (!Materials.empty()) Name = Materials.front();

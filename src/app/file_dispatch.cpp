@@ -539,20 +539,33 @@ bool TFileDispatch::OpenFile1(const std::string& FileName, bool Add, const std::
   // The recent entry keeps the animation configuration the open used.
   std::string UsedExtra = Ext == ".md3" ? Extra : std::string();
   try {
-    const TTextureFolderFirst Folder(Doc.GLMaterialLibrary, FileName);
+    // A model file that is a link is read where it leads, beside the files it names (a save
+    // through the link puts them there).
+    std::error_code LinkError;
+    const std::string Read = std::filesystem::is_symlink(FileName, LinkError)
+                                 ? WrittenModelKey(FileName)
+                                 : FileName;
+    const TTextureFolderFirst Folder(Doc.GLMaterialLibrary, Read);
     TTextureWatch Watch(Doc.GLMaterialLibrary, TextureNames);
     // Readers that report and ask while they read (DCX options) do so through the window.
     const TReaderHostScope ReaderScope(FHost);
     if (Ext == NativeExt) {
-      ReadNative(FileName, Add);
+      ReadNative(Read, Add);
     } else if (Ext == ".smd" || Ext == ".cir" || Ext == ".ani") {
-      ReadSkeletal(FileName, Add);
+      ReadSkeletal(Read, Add);
     } else if (Ext == ".bsp") {
-      ReadBsp(FileName, Add);
+      ReadBsp(Read, Add);
     } else if (Ext == ".mdl") {
-      ReadMdl(FileName, Add);
+      ReadMdl(Read, Add);
     } else {
-      ReadRegistry(FileName, Add, UsedExtra);
+      ReadRegistry(Read, Add, UsedExtra);
+    }
+    // The model keeps the name the user opened it by.
+    if (Read != FileName) {
+      if (SaveFileName == Read) SaveFileName = FileName;
+      if (SaveFileName == ChangeExtension(Read, NativeExt))
+        SaveFileName = ChangeExtension(FileName, NativeExt);
+      if (*ModelName == FileNameWithoutFolder(Read)) *ModelName = FileNameWithoutFolder(FileName);
     }
     Missed = std::move(Watch.Missed);
   } catch (const std::exception& E) {
@@ -665,12 +678,11 @@ bool TFileDispatch::WriteExchange(const std::string& FileName, const std::string
   } else if (Ext == ".obj") {
     TObjSaveContext Context;
     Context.Save = Saving_;
-    Context.Chosen = true;
-    Context.MtlWas = ObjMtlWas_;
+    Context.MtlSeen = ObjMtlWas_;
     Context.MtlConfirmed = ObjMtlConfirmed_;
     if (!ExportModelObjMtl(
             FileName, ObjMtlFile_, Meshes, &Materials,
-            [this](const std::string& Name) { return MaterialFileName(Name); }, {}, &Context))
+            [this](const std::string& Name) { return MaterialFileName(Name); }, &Context))
       throw std::runtime_error(NotSaved);
     const std::string& Named = Context.MtlNamed;
     // A material file changed while the export ran keeps its bytes: the materials went to the
@@ -678,7 +690,7 @@ bool TFileDispatch::WriteExchange(const std::string& FileName, const std::string
     if (!Named.empty() && Named != ObjMaterialFileName(ObjMtlFile_)) {
       AddMaterialsMovedLine(ObjMtlMessage_, ObjMtlFile_, Named);
       ObjMtlFile_ = Named;
-      ObjMtlWas_.clear();
+      ObjMtlWas_.reset();
       ObjMtlConfirmed_ = false;
     }
     if (!ObjMtlMessage_.empty()) SaveMessage(ObjMtlMessage_);
@@ -726,13 +738,19 @@ bool TFileDispatch::ChooseObjMaterialFile(const std::string& ObjFile) {
   const auto Free = [&](const std::string& File) {
     return !NameTakenOnDisk(File) || NamedByObj(File) || WrittenFiles->Owned(File, ObjFile);
   };
-  ObjMtlWas_.clear();
+  ObjMtlWas_.reset();
   ObjMtlConfirmed_ = false;
+  // What is at the name as it is now: the save replaces it only while it is still so.
+  const auto Seen = [&Mtl]() -> std::optional<TFileStamp> {
+    const TFileStamp Now = FileStampOf(Mtl);
+    if (Now.Size < 0) return std::nullopt;
+    return Now;
+  };
   if (NameTakenOnDisk(Mtl) && NamedByObj(Mtl)) {
-    ObjMtlWas_ = NameIdOf(Mtl);
+    ObjMtlWas_ = Seen();
   } else if (!Free(Mtl)) {
     if (FHost.ConfirmReplaceFile(Mtl)) {
-      ObjMtlWas_ = NameIdOf(Mtl);
+      ObjMtlWas_ = Seen();
       ObjMtlConfirmed_ = true;
     } else {
       const std::filesystem::path Path(Mtl);
@@ -758,10 +776,8 @@ constexpr int SaveRounds = 8;
 
 TModelSave::TOptions TFileDispatch::ModelSaveOptions(bool MakeBackup) {
   TModelSave::TOptions Options;
-  Options.Names = &FModelFileNames;
-  Options.Waiting = &FSaveWaiting;
+  Options.Host = &FSaveHost;
   Options.MakeBackup = MakeBackup;
-  Options.Step = SaveStepHook;
   return Options;
 }
 
@@ -795,10 +811,13 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
   ObjMtlFile_.clear();
   ObjMtlMessage_.clear();
   BackupFile_.clear();
+  // The file written: a link is written through, and the save works beside the file it leads
+  // to, where that file finds its pictures and material file.
+  const std::string Target = WrittenModelKey(FileName);
   try {
     // A target that is no file (a pipe, a device) is refused before anything is read from it.
     RefuseSpecialSaveTarget(FileName);
-    if (Ext == ".obj" && !ChooseObjMaterialFile(FileName)) return false;
+    if (Ext == ".obj" && !ChooseObjMaterialFile(Target)) return false;
   } catch (const std::exception& E) {
     Fail(NotSavedText(FileName, E));
     return false;
@@ -821,7 +840,7 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
         }
       }
     } Say{*this};
-    Saved = SaveHeld(FileName, Ext);
+    Saved = SaveHeld(FileName, Target, Ext);
   }
   if (!Saved) return false;
   *ModelName = FileNameWithoutFolder(FileName);
@@ -836,14 +855,16 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
   return true;
 }
 
-bool TFileDispatch::SaveHeld(const std::string& FileName, const std::string& Ext) {
-  // The save holds the model file from here to its end: another save of it waits.
-  // A native save that keeps the file it replaces as a numbered backup makes it as the new file
-  // takes its place.
-  const TModelSave::TOptions Options = ModelSaveOptions(Ext == NativeExt && SaveOptions.MakeBackup);
+bool TFileDispatch::SaveHeld(const std::string& FileName, const std::string& Target,
+                            const std::string& Ext) {
+  // The save holds the model file from here to its end: another save of it waits. A native save
+  // that keeps the file it replaces as a numbered backup makes it as the new file takes its
+  // place. The material files the OBJ file as it is names are replaced with it.
+  TModelSave::TOptions Options = ModelSaveOptions(Ext == NativeExt && SaveOptions.MakeBackup);
+  if (Ext == ".obj") Options.OwnMaterialFiles = ObjNamedMaterialFiles(Target);
   std::optional<TModelSave> Save;
   try {
-    Save.emplace(*WrittenFiles, FileName, Options);
+    Save.emplace(*WrittenFiles, Target, Options);
   } catch (const std::exception& E) {
     Fail(NotSavedText(FileName, E));
     return false;
@@ -859,7 +880,7 @@ bool TFileDispatch::SaveHeld(const std::string& FileName, const std::string& Ext
   TTextureSaveNames Textures;
   try {
     TTextureSaveRequest Request =
-        TextureSaveRequest(FileName, Ext == NativeExt && SaveOptions.SaveTextures);
+        TextureSaveRequest(Target, Ext == NativeExt && SaveOptions.SaveTextures);
     Request.Save = &*Save;
     Textures = TextureNamesForSave(Request);
   } catch (const std::exception& E) {
@@ -886,7 +907,7 @@ bool TFileDispatch::SaveHeld(const std::string& FileName, const std::string& Ext
       }
     } Back{*this, TextureNames};
     TextureNames = &Textures.Names;
-    return WriteModelFile(FileName, Ext);
+    return WriteModelFile(Target, Ext);
   };
   // Each round writes the model file; it takes its place only while every file it names is what
   // the save decided. A file that changed meanwhile sends the picture to a free name, and the
@@ -926,9 +947,10 @@ bool TFileDispatch::SaveHeld(const std::string& FileName, const std::string& Ext
   Save->Complete();
   BackupFile_ = Save->Backup();
   if (!Save->RecordWarning().empty())
-    SaveMessage("The file " + NameForMessage(FileName) +
-                " was saved, but the record of saved files could not note it. " +
-                Save->RecordWarning());
+    SaveMessage(Save->RecordWarning() + "\r\nThe file " + NameForMessage(FileName) +
+                " was saved. While the record of saved files cannot be kept, a save replaces "
+                "or removes no file beside its model file, and what it writes there takes a "
+                "new name.");
   NoteSavedPictures(Textures, Doc.GLMaterialLibrary);
   if (TextureNames) TextureNames->Items = std::move(Textures.Names.Items);
   if (!Textures.ShortNamesReport.empty())

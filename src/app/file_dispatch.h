@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,7 +28,6 @@
 #include "common/written_files.h"
 #include "engine/material_library.h"
 #include "engine/vector_file_side_data.h"
-#include "formats/model_file_names.h"
 #include "meshedit/native_save_load.h"
 #include "model/document.h"
 #include "model/editor_host.h"
@@ -59,14 +59,16 @@ std::string NameForSaveFilter(const std::string& FileName, std::string_view Filt
 // The window caption: Name + " - Vexmo 3D", or "Vexmo 3D" for an empty name.
 std::string CaptionForModelName(const std::string& Name);
 
-// A save waits for a lock through the host, which tells the user and lets them cancel.
-class THostSaveWaiting : public TSaveWaiting {
+// A save waits for a lock through the host, which tells the user and lets them cancel, and tells
+// the host each step it comes to.
+class THostSave : public TSaveHost {
  public:
-  explicit THostSaveWaiting(TEditorHost& Host) : FHost(Host) {}
+  explicit THostSave(TEditorHost& Host) : FHost(Host) {}
   bool KeepWaiting(const std::string& What, double Seconds) override {
     return FHost.KeepWaitingForSave(What, Seconds);
   }
   void WaitEnded() override { FHost.SaveWaitEnded(); }
+  void SaveStep(TSaveStep Step) override { FHost.SaveStep(Step); }
 
  private:
   TEditorHost& FHost;
@@ -123,11 +125,8 @@ class TFileDispatch {
                  bool AddToHistory);
   // Saves the whole model by the file's extension. True when the file was written.
   bool SaveToFile(const std::string& FileName);
-  // How a save of a model file through this dispatch waits for its locks and reads the names of
-  // the other model files of its folder.
+  // How a save of a model file through this dispatch waits for its locks (through the host).
   TModelSave::TOptions ModelSaveOptions(bool MakeBackup);
-  // Told of each step of a save (TModelSave::TOptions::Step); for tests.
-  std::function<void(std::string_view Step)> SaveStepHook;
 
   // What the texture names of a save to FileName are chosen from (texture_save_names.h): the
   // materials the file names (the face groups' first layer; for the native file also their
@@ -169,8 +168,8 @@ class TFileDispatch {
   // A message of the save under way, shown once it has ended (at once outside a save).
   void SaveMessage(const std::string& Text);
   // The save of the model file, holding it (SaveToFile's work between its questions and its
-  // messages).
-  bool SaveHeld(const std::string& FileName, const std::string& Ext);
+  // messages): FileName as the user gave it, Target the file written (links followed).
+  bool SaveHeld(const std::string& FileName, const std::string& Target, const std::string& Ext);
   void Status(int32_t Panel, const std::string& Text) { FHost.StatusText(Panel, Text); }
   void SyncronizePointsToMesh();
   // The views show the model anew (after an open, an add or a New).
@@ -248,9 +247,9 @@ class TFileDispatch {
   // While a save writes: the material file of an OBJ file, and what was said about its name.
   std::string ObjMtlFile_;
   std::string ObjMtlMessage_;
-  // What was at the material file's name when the save chose to replace it (NameIdOf); empty
-  // when only a file of the OBJ file's exports is to be replaced.
-  TNameId ObjMtlWas_;
+  // What was at the material file's name when the save chose to replace it; nullopt when only a
+  // file of the OBJ file's exports is to be replaced.
+  std::optional<TFileStamp> ObjMtlWas_;
   // The user allowed ObjMtlWas_ to be replaced.
   bool ObjMtlConfirmed_ = false;
   // While a native save writes: the numbered backup it keeps of the file it replaces.
@@ -260,9 +259,7 @@ class TFileDispatch {
   // While a save writes: its messages (true: an error), shown once it has ended.
   bool FHoldingMessages_ = false;
   std::vector<std::pair<bool, std::string>> FHeldMessages_;
-  // Reads which files the model files of a folder name.
-  TModelFileNamesReader FModelFileNames;
-  THostSaveWaiting FSaveWaiting{FHost};
+  THostSave FSaveHost{FHost};
 };
 
 // An actor with a skeleton into the model as the skeletal imports do: meshes with bone weights,

@@ -32,41 +32,47 @@ void OnPluginStartClick(TPluginStartContext& C, const TPlugMenuItems& Items, int
   if (Index == 0) {
     C.Runner.Run([&] {
       C.Host.StatusText(2, "File " + shown + " saved 1.");
-      // The plug-in finds the picture of every material of the library from the exchange
-      // file's folder, those without a file of their own written there; the run's table stays
-      // as it is.
-      TModelSave Save(*C.Files.WrittenFiles, C.ExchangeFile, C.Files.ModelSaveOptions(false));
-      TTextureSaveRequest Request = C.Files.TextureSaveRequest(C.ExchangeFile, false);
-      Request.Save = &Save;
-      for (const auto& Material : C.Doc.GLMaterialLibrary.Materials())
-        Request.UsedMaterials.push_back(Material->Name);
-      TTextureSaveNames Textures = TextureNamesForSave(Request);
-      TPluginModelParts Parts = PluginModelParts(C.Doc, C.Files);
-      Parts.Names = &Textures.Names;
+      // What the save has to say is said once it has ended and let go of its file and folders.
       std::string message;
-      // A picture that had to take another name meanwhile: the exchange file is written again
-      // naming it.
-      for (int Round = 1;; ++Round) {
-        bool Again = false;
-        try {
-          message = ExportModelForPlugin(C.ExchangeFile, Parts);
-        } catch (const TNamesChanged&) {
-          Again = true;
-        } catch (...) {
-          if (!Save.Placed()) RemoveWrittenPictures(Textures);
-          throw;
+      {
+        // The plug-in finds the picture of every material of the library from the exchange
+        // file's folder, those without a file of their own written there; the run's table stays
+        // as it is.
+        TModelSave Save(*C.Files.WrittenFiles, C.ExchangeFile, C.Files.ModelSaveOptions(false));
+        TTextureSaveRequest Request = C.Files.TextureSaveRequest(C.ExchangeFile, false);
+        Request.Save = &Save;
+        for (const auto& Material : C.Doc.GLMaterialLibrary.Materials())
+          Request.UsedMaterials.push_back(Material->Name);
+        TTextureSaveNames Textures = TextureNamesForSave(Request);
+        TPluginModelParts Parts = PluginModelParts(C.Doc, C.Files);
+        Parts.Names = &Textures.Names;
+        // A picture that had to take another name meanwhile: the exchange file is written again
+        // naming it.
+        for (int Round = 1;; ++Round) {
+          bool Again = false;
+          try {
+            message = ExportModelForPlugin(C.ExchangeFile, Parts);
+          } catch (const TNamesChanged&) {
+            Again = true;
+          } catch (...) {
+            if (!Save.Placed()) RemoveWrittenPictures(Textures);
+            throw;
+          }
+          const std::vector<std::string> Changed = Save.TakeChanged();
+          if (!Changed.empty()) {
+            RenameChangedPictures(Textures, C.Doc.GLMaterialLibrary, Changed);
+            Again = true;
+          }
+          if (!Again) break;
+          if (Round >= 8)
+            throw EFileError(
+                "Error! The file " + shown +
+                " was not saved. The files it names kept changing while it was saved.");
         }
-        const std::vector<std::string> Changed = Save.TakeChanged();
-        if (!Changed.empty()) {
-          RenameChangedPictures(Textures, C.Doc.GLMaterialLibrary, Changed);
-          Again = true;
-        }
-        if (!Again) break;
-        if (Round >= 8)
-          throw EFileError("Error! The file " + shown +
-                           " was not saved. The files it names kept changing while it was saved.");
+        Save.Complete();
+        if (!Save.RecordWarning().empty())
+          message += (message.empty() ? "" : "\r\n") + Save.RecordWarning();
       }
-      Save.Complete();
       if (!message.empty()) C.Host.ShowMessage(message);
       if (C.BeepEnabled) C.Host.Beep();
       C.Host.StatusText(2, "File " + shown + " saved 2.");

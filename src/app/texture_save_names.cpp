@@ -1,9 +1,10 @@
 #include "app/texture_save_names.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <functional>
+#include <optional>
 #include <system_error>
 #include <unordered_map>
 
@@ -11,6 +12,7 @@
 #include "engine/ascii_text.h"
 #include "engine/binary_stream.h"
 #include "engine/material_library.h"
+#include "engine/picture_files.h"
 #include "texture/texture_files.h"
 
 namespace {
@@ -18,46 +20,6 @@ namespace {
 bool SaveNamesIsFile(const std::filesystem::path& File) {
   std::error_code Error;
   return !File.empty() && std::filesystem::is_regular_file(File, Error);
-}
-
-// Whether two regular files hold the same bytes.
-bool SaveNamesSameBytes(const std::string& A, const std::string& B) {
-  std::error_code Error;
-  const auto SizeA = std::filesystem::file_size(A, Error);
-  if (Error) return false;
-  const auto SizeB = std::filesystem::file_size(B, Error);
-  if (Error || SizeA != SizeB) return false;
-  std::ifstream InA(A, std::ios::binary);
-  std::ifstream InB(B, std::ios::binary);
-  std::vector<char> BufA(1 << 16);
-  std::vector<char> BufB(1 << 16);
-  while (InA && InB) {
-    InA.read(BufA.data(), static_cast<std::streamsize>(BufA.size()));
-    InB.read(BufB.data(), static_cast<std::streamsize>(BufB.size()));
-    if (InA.gcount() != InB.gcount() ||
-        !std::equal(BufA.begin(), BufA.begin() + InA.gcount(), BufB.begin()))
-      return false;
-  }
-  return InA.eof() && InB.eof();
-}
-
-// File as it was (NameIdOf) while Holds told that it holds what the save names it for, the same
-// before and after the look; empty when it does not.
-TNameId SaveNamesIdWhile(const std::string& File, const std::function<bool()>& Holds) {
-  const TNameId Before = NameIdOf(File);
-  if (Before.empty() || !Holds() || NameIdOf(File) != Before) return {};
-  return Before;
-}
-
-// Both name one file, or two files of the same bytes (a copy made by an earlier save); Id: A as
-// it was compared.
-bool SaveNamesSamePicture(const std::string& A, const std::string& B, TNameId& Id) {
-  if (!SaveNamesIsFile(A) || !SaveNamesIsFile(B)) return false;
-  Id = SaveNamesIdWhile(A, [&] {
-    std::error_code Error;
-    return std::filesystem::equivalent(A, B, Error) || SaveNamesSameBytes(A, B);
-  });
-  return !Id.empty();
 }
 
 std::string SaveNamesSlashed(std::string Name) {
@@ -80,6 +42,91 @@ std::filesystem::path SaveNamesFolderOf(const std::string& File) {
   std::error_code Error;
   const std::filesystem::path Full = std::filesystem::weakly_canonical(Folder, Error);
   return Error ? Folder : Full;
+}
+
+// The path of File from Folder ("/" between the folders), when File is in or below it; empty
+// otherwise.
+std::string SaveNamesBelow(const std::string& File, const std::filesystem::path& Folder) {
+  std::error_code Error;
+  const std::filesystem::path Canonical = std::filesystem::weakly_canonical(File, Error);
+  const std::string Relative =
+      (Error ? std::filesystem::path(File) : Canonical).lexically_relative(Folder).generic_string();
+  return SaveNamesStaysInFolder(Relative) ? Relative : std::string();
+}
+
+// What is at the name as the save sees it, without following a link; Size -1 when nothing is.
+TFileStamp SaveNamesLook(const std::string& File) {
+  struct stat St {};
+  if (File.empty() || ::lstat(File.c_str(), &St) != 0) return {};
+  return StampOfStat(St);
+}
+
+// The look at File while Holds tells that it holds what the save names it for, the same before
+// and after it: the state an act checks. nullopt when it does not hold it, or changed meanwhile.
+template <class F>
+std::optional<TFileStamp> SaveNamesSeenWhile(const std::string& File, F&& Holds) {
+  const TFileStamp Before = SaveNamesLook(File);
+  if (Before.Size < 0 || !Holds() || !(SaveNamesLook(File) == Before)) return std::nullopt;
+  return Before;
+}
+
+// Whether the file holds exactly these bytes (a regular file, never waited on).
+bool SaveNamesHoldsBytes(const std::string& File, std::string_view Bytes) {
+  std::error_code Error;
+  if (!SaveNamesIsFile(File) || std::filesystem::file_size(File, Error) != Bytes.size() || Error)
+    return false;
+  try {
+    const std::vector<uint8_t> Held = ReadFileBytes(File, static_cast<int64_t>(Bytes.size()));
+    return std::equal(Held.begin(), Held.end(), Bytes.begin(), Bytes.end(),
+                      [](uint8_t A, char B) { return A == static_cast<uint8_t>(B); });
+  } catch (const EStreamError&) {
+    return false;
+  }
+}
+
+// Whether two regular files hold the same bytes.
+bool SaveNamesSameBytes(const std::string& A, const std::string& B) {
+  std::error_code Error;
+  if (!SaveNamesIsFile(A) || !SaveNamesIsFile(B) ||
+      std::filesystem::file_size(A, Error) != std::filesystem::file_size(B, Error) || Error)
+    return false;
+  try {
+    const std::vector<uint8_t> Bytes = ReadFileBytes(B);
+    return SaveNamesHoldsBytes(
+        A, std::string_view(reinterpret_cast<const char*>(Bytes.data()), Bytes.size()));
+  } catch (const EStreamError&) {
+    return false;
+  }
+}
+
+// Whether the picture file holds these pixels.
+bool SaveNamesHoldsPixels(const std::string& File, const QImage& Picture) {
+  if (!SaveNamesIsFile(File)) return false;
+  try {
+    return SamePicture(LoadTexturePicture(File), Picture);
+  } catch (const EStreamError&) {
+    return false;
+  }
+}
+
+// Whether File holds the picture the texture was read from or last written to: it is that very
+// file unchanged since, or holds the same bytes (or, with no hash known, the same pixels).
+bool SaveNamesHoldsPicture(const std::string& File, const TGLTexture& Texture) {
+  if (!SaveNamesIsFile(File)) return false;
+  const std::vector<int64_t> Now = TGLTexture::PictureFileIdOf(File);
+  const std::vector<int64_t>& Then = Texture.PictureFileId;
+  // Device, inode, size and modification time: a chmod of the file keeps its bytes.
+  if (Now.size() >= 4 && Then.size() >= 4 && std::equal(Now.begin(), Now.begin() + 4, Then.begin()))
+    return true;
+  if (Texture.PictureFileHash != 0) {
+    try {
+      const std::vector<uint8_t> Bytes = ReadFileBytes(File);
+      return PictureBytesHash(Bytes.data(), Bytes.size()) == Texture.PictureFileHash;
+    } catch (const EStreamError&) {
+      return false;
+    }
+  }
+  return SaveNamesHoldsPixels(File, Texture.Image);
 }
 
 // Finds files as the readers' library does (TGLMaterialLibrary::FindTextureFile), reading each
@@ -162,39 +209,6 @@ bool SaveNamesIsCandidate(const TSaveNameCandidates& Candidate, const std::strin
   return false;
 }
 
-// Whether the picture file holds these pixels.
-bool SaveNamesHoldsPicture(const std::string& File, const QImage& Picture) {
-  if (!SaveNamesIsFile(File)) return false;
-  try {
-    return SamePicture(LoadTexturePicture(File), Picture);
-  } catch (const EStreamError&) {
-    return false;
-  }
-}
-
-// Whether the picture that was read from or written to its file is still in that file: the file
-// is the one it was then, or holds the same pixels.
-bool SaveNamesStillHoldsPicture(const TGLTexture& Texture) {
-  if (!SaveNamesIsFile(Texture.PictureFile)) return false;
-  return (!Texture.PictureFileId.empty() &&
-          TGLTexture::PictureFileIdOf(Texture.PictureFile) == Texture.PictureFileId) ||
-         SaveNamesHoldsPicture(Texture.PictureFile, Texture.Image);
-}
-
-// Whether the file holds exactly these bytes.
-bool SaveNamesHoldsBytes(const std::string& File, std::string_view Bytes) {
-  std::error_code Error;
-  if (!SaveNamesIsFile(File) || std::filesystem::file_size(File, Error) != Bytes.size() || Error)
-    return false;
-  try {
-    const std::vector<uint8_t> Held = ReadFileBytes(File, static_cast<int64_t>(Bytes.size()));
-    return std::equal(Held.begin(), Held.end(), Bytes.begin(), Bytes.end(),
-                      [](uint8_t A, char B) { return A == static_cast<uint8_t>(B); });
-  } catch (const EStreamError&) {
-    return false;
-  }
-}
-
 // A picture the user lost the file of is written at the best quality a JPEG name allows.
 constexpr int32_t SaveNamesJpegQuality = 100;
 
@@ -202,52 +216,90 @@ constexpr int32_t SaveNamesJpegQuality = 100;
 // renames).
 constexpr size_t PicturesAtOnce = 256;
 
-// A new picture, written whole into the save's folder, waiting for its name.
-struct TPlacing {
+// What one material's picture becomes in the saved file, decided from one look at the files.
+struct TPicturePlan {
+  enum class TAct {
+    // A name without a file it names (the model shows the placeholder, or the file carries the
+    // picture itself): File when given, a free one of Candidates when FreeName, else the table's
+    // as it is.
+    Keep,
+    // The saved file names an existing file: Place, found by the name File. Seen: what the save
+    // saw of it while it held the picture shown, which the act checks (none: nothing to check).
+    Name,
+    // New bytes (the pixels encoded, or a copy of the file CopyOf) under one of Candidates.
+    Write,
+  };
+  TAct Act = TAct::Keep;
   std::string Material;
   // The name the model gave, for the report of shortened names.
-  std::string Name;
+  std::string Given;
   std::string File;
-  std::string Full;
+  // Name: the file the table keeps for the picture, and the file the saved model finds.
+  std::string Path;
+  std::string Place;
+  std::optional<TFileStamp> Seen;
+  // The picture's pixels are those of the file the model names (the table follows it).
+  bool FilePixels = false;
+  bool FreeName = false;
+  // Write: the names tried, a file of the model's own tried first, and a file to copy (with its
+  // permissions); Name: the names the pixels take should the file change before the act.
   TSaveNameCandidates Candidates;
-  std::unique_ptr<TStagedFile> Picture;
+  std::string Prefer;
+  std::string CopyOf;
+};
+
+// A new picture, written whole into the save's folder, waiting for its name.
+struct TPlacing {
+  TTextureSaveNames::TPicture Picture;
+  std::unique_ptr<TStagedFile> Bytes;
+  uint64_t Hash = 0;
 };
 
 // The picture, when it goes to another name than File (Full) beside the new file: what names it
 // follows.
-void SaveNamesMoved(TTextureSaveNames& Out, const std::string& Material, const std::string& Name,
-                    const std::string& File, const std::string& Full, const std::string& NewFile,
-                    const std::string& NewFull) {
-  if (Out.Names.IndexOf(Material) >= 0) Out.Names.SetFilePath(Material, NewFile, NewFull);
-  std::replace(Out.Named.begin(), Out.Named.end(), Full, NewFull);
-  for (auto& [M, Path] : Out.PictureFiles)
-    if (M == Material && Path == Full) Path = NewFull;
-  for (TTextureSaveNames::TPicture& P : Out.Pictures)
-    if (P.Full == Full) {
-      P.File = NewFile;
-      P.Full = NewFull;
+void SaveNamesMoved(TTextureSaveNames& Out, TTextureSaveNames::TPicture& P,
+                    const std::string& NewFile, const std::string& NewFull) {
+  if (Out.Names.IndexOf(P.Material) >= 0) Out.Names.SetFilePath(P.Material, NewFile, NewFull);
+  std::replace(Out.Named.begin(), Out.Named.end(), P.Full, NewFull);
+  bool Listed = false;
+  for (TTextureSaveNames::TPictureFile& F : Out.PictureFiles)
+    if (F.Material == P.Material && (F.File == P.Full || F.File == NewFull)) {
+      F.File = NewFull;
+      Listed = true;
     }
-  const std::string Line = ShortNameReportLine(Name, File);
+  if (!Listed) Out.PictureFiles.push_back({P.Material, NewFull, 0});
+  for (TTextureSaveNames::TPicture& Q : Out.Pictures)
+    if (Q.Full == P.Full) {
+      Q.File = NewFile;
+      Q.Full = NewFull;
+    }
+  const std::string Line = ShortNameReportLine(P.Name, P.File);
   if (const size_t At = Out.ShortNamesReport.find(Line); At != std::string::npos)
-    Out.ShortNamesReport.replace(At, Line.size(), ShortNameReportLine(Name, NewFile));
+    Out.ShortNamesReport.replace(At, Line.size(), ShortNameReportLine(P.Name, NewFile));
+  P.File = NewFile;
+  P.Full = NewFull;
+}
+
+void SaveNamesNoteHash(TTextureSaveNames& Out, const std::string& Full, uint64_t Hash) {
+  for (TTextureSaveNames::TPictureFile& F : Out.PictureFiles)
+    if (F.File == Full) F.Hash = Hash;
 }
 
 // The pictures take their names, each only while no file has it (noted together in the record
 // first, so that a save ended from here on leaves a record that knows them). A name another save
 // or program took meanwhile is not replaced: the picture goes to the next free name, and what
 // names it follows.
-void PlacePictures(TTextureSaveNames& Out, std::vector<TPlacing>& Placing,
-                   const std::filesystem::path& Folder) {
+void PlacePictures(TTextureSaveNames& Out, std::vector<TPlacing>& Placing) {
+  const std::filesystem::path Folder(Out.Save->Folder());
   while (!Placing.empty()) {
     const size_t Count = std::min(Placing.size(), PicturesAtOnce);
-    std::vector<TModelSave::TPut> Puts;
-    for (size_t i = 0; i < Count; ++i)
-      Puts.push_back({Placing[i].Full, Placing[i].Picture.get(), nullptr, {}});
+    std::vector<TModelSave::TNew> Puts;
+    for (size_t i = 0; i < Count; ++i) Puts.push_back({Placing[i].Picture.Full, Placing[i].Bytes.get()});
     std::vector<bool> Placed;
     try {
       Placed = Out.Save->PlaceNew(Puts);
     } catch (const EStreamError& E) {
-      const TPlacing& P = Placing.front();
+      const TTextureSaveNames::TPicture& P = Placing.front().Picture;
       throw EFileError("Error! The texture of the material '" + P.Material +
                        "' could not be written to '" + P.Full + "'. " + E.what());
     }
@@ -255,16 +307,14 @@ void PlacePictures(TTextureSaveNames& Out, std::vector<TPlacing>& Placing,
     for (size_t i = 0; i < Placing.size(); ++i) {
       TPlacing& P = Placing[i];
       if (i < Count && Placed[i]) {
-        Out.Written.push_back(P.Full);
+        Out.Written.push_back(P.Picture.Full);
+        SaveNamesNoteHash(Out, P.Picture.Full, P.Hash);
         continue;
       }
       if (i < Count) {
-        const std::string File = SaveNamesFreeName(Folder, P.Candidates, Out.Taken);
-        const std::string Full = (Folder / File).string();
+        const std::string File = SaveNamesFreeName(Folder, P.Picture.Candidates, Out.Taken);
         Out.Taken.push_back(File);
-        SaveNamesMoved(Out, P.Material, P.Name, P.File, P.Full, File, Full);
-        P.File = File;
-        P.Full = Full;
+        SaveNamesMoved(Out, P.Picture, File, (Folder / File).string());
       }
       Again.push_back(std::move(P));
     }
@@ -272,21 +322,24 @@ void PlacePictures(TTextureSaveNames& Out, std::vector<TPlacing>& Placing,
   }
 }
 
-// The picture of Material from memory for the file Full, in the save's folder: the bytes it was
-// read from while it holds them and Full keeps their file's extension, else its pixels encoded
-// as Full's name says.
-std::unique_ptr<TStagedFile> SaveNamesStagedPicture(TModelSave& Save, const TGLTexture& Texture,
-                                                    const std::string& Material,
-                                                    const std::string& Full) {
+// Encoded bytes of a picture for the file Full (its name tells the format).
+std::string SaveNamesEncoded(const QImage& Image, const std::string& Full,
+                             const std::string& Material) {
   try {
-    const bool Read = Texture.HoldsFilePicture() && !Texture.PictureFileBytes.isEmpty() &&
-                      SameTextAscii(std::filesystem::path(Texture.PictureFile).extension().string(),
-                                    std::filesystem::path(Full).extension().string());
-    const QByteArray Encoded = Read
-                                   ? Texture.PictureFileBytes
-                                   : EncodeTextureBitmap(Texture.Image, Full, SaveNamesJpegQuality);
-    std::unique_ptr<TStagedFile> Staged = Save.Stage();
-    Staged->Write(Encoded.constData(), Encoded.size());
+    const QByteArray Encoded = EncodeTextureBitmap(Image, Full, SaveNamesJpegQuality);
+    return std::string(Encoded.constData(), static_cast<size_t>(Encoded.size()));
+  } catch (const EStreamError& E) {
+    throw EFileError("Error! The texture of the material '" + Material +
+                     "' could not be written to '" + Full + "'. " + E.what());
+  }
+}
+
+std::unique_ptr<TStagedFile> SaveNamesStaged(TModelSave& Save, const std::string& Bytes,
+                                             const std::string& PermissionsOf,
+                                             const std::string& Material, const std::string& Full) {
+  try {
+    std::unique_ptr<TStagedFile> Staged = Save.Stage(Full, PermissionsOf);
+    Staged->Write(Bytes.data(), static_cast<int64_t>(Bytes.size()));
     Staged->Finish();
     return Staged;
   } catch (const EStreamError& E) {
@@ -294,6 +347,174 @@ std::unique_ptr<TStagedFile> SaveNamesStagedPicture(TModelSave& Save, const TGLT
                      "' could not be written to '" + Full + "'. " + E.what());
   }
 }
+
+// Decides what each picture becomes, from one look at the files (TPicturePlan).
+class TPicturePlanner {
+ public:
+  TPicturePlanner(const TTextureSaveRequest& Request, const TMatFileNames& Names)
+      : FRequest(Request),
+        FLibrary(*Request.Library),
+        FNames(Names),
+        FNewFolder(SaveNamesFolderOf(Request.NewModelFile)),
+        FOldFolders(Request.OldModelFile.empty()
+                        ? FLibrary.TexturePaths
+                        : SaveNamesFolderOf(Request.OldModelFile).string() + ";" +
+                              FLibrary.TexturePaths),
+        FModelStem(std::filesystem::path(Request.NewModelFile).stem().string()),
+        FWrites(!Request.PicturesEmbedded && Request.Save != nullptr) {}
+
+  const std::filesystem::path& NewFolder() const { return FNewFolder; }
+  bool Writes() const { return FWrites; }
+
+  // A name the file can hold as it is.
+  bool Fits(const std::string& Name) const {
+    return (!FRequest.BareNames || Name.find('/') == std::string::npos) &&
+           (!FRequest.ShortNames || IsShortTextureFileName(Name)) &&
+           (FRequest.MaxNameLength == 0 || Name.size() <= FRequest.MaxNameLength);
+  }
+  TSaveNameCandidates Candidates(const std::string& Stem, const std::string& Ext) const {
+    return {Stem, Ext, FRequest.ShortNames, FRequest.MaxNameLength};
+  }
+  // A picture of the model's own: a PNG file named after the model and the material.
+  TSaveNameCandidates OwnCandidates(const std::string& Material) const {
+    return Candidates(SafeTextureFileName(FModelStem + "_" + Material), ".png");
+  }
+  // The candidates of a picture written under the name Given (the model's own without one).
+  TSaveNameCandidates UnderName(const std::string& Given, const std::string& Material) const {
+    const std::string Slashed = SaveNamesSlashed(Given);
+    const std::filesystem::path Bare(Slashed.substr(Slashed.find_last_of('/') + 1));
+    if (Bare.stem().empty() || Bare == "." || Bare == "..") return OwnCandidates(Material);
+    const std::string Ext = TextureFileFormatOf(Bare.string()) != TTextureFileFormat::Unknown
+                                ? Bare.extension().string()
+                                : std::string(".png");
+    return Candidates(SafeTextureFileName(Bare.stem().string()), Ext);
+  }
+
+  TPicturePlan Plan(const std::string& Material) {
+    TPicturePlan P;
+    P.Material = Material;
+    const TGLLibMaterial* M = FLibrary.LibMaterialByName(Material);
+    const int32_t Index = FNames.IndexOf(Material);
+    P.Given = Index >= 0 ? FNames.Items[static_cast<size_t>(Index)].FileName : std::string();
+    std::string Source = Index >= 0 ? FNames.Items[static_cast<size_t>(Index)].Path : std::string();
+    if (!SaveNamesIsFile(Source)) Source = FullTexturePath(FFinder.Find(FOldFolders, P.Given));
+    const auto Write = [&](TSaveNameCandidates Candidates, std::string Prefer = {}) {
+      P.Act = TPicturePlan::TAct::Write;
+      P.Candidates = std::move(Candidates);
+      P.Prefer = std::move(Prefer);
+      return P;
+    };
+
+    const TGLTexture* Texture = M ? &M->Texture : nullptr;
+    const bool Shown = Texture && Texture->Enabled() && Texture->HasImage() &&
+                       !Texture->ShowsPlaceholder();
+    if (Shown) {
+      if (Texture->HoldsFilePicture()) {
+        if (SaveNamesHoldsPicture(Texture->PictureFile, *Texture)) {
+          Source = Texture->PictureFile;
+          P.FilePixels = true;
+        } else if (FWrites) {
+          // The file no longer holds the picture (another save or program replaced it): the
+          // picture shown, under a free name after the file it was read from.
+          const std::filesystem::path Read(Texture->PictureFile);
+          return Write(Candidates(Read.stem().string(), Read.extension().string()));
+        } else if (!SaveNamesHoldsPixels(Source, Texture->Image)) {
+          // A file that carries its pictures keeps the name for it.
+          Source.clear();
+        } else {
+          P.FilePixels = true;
+        }
+      } else if (!Texture->PictureFile.empty() || Texture->PlaceholderKey != 0) {
+        // Changed since it was read or saved (a placeholder painted on included); the file its
+        // last save wrote for it comes first.
+        return Write(OwnCandidates(Material), Texture->PictureFile);
+      } else if (Source.empty() && (P.Given.empty() || !FRequest.PicturesEmbedded)) {
+        // Pixels of no file (a file that carries its pictures keeps a name they have).
+        return Write(UnderName(P.Given, Material));
+      }
+    }
+    // A name without its file (the model shows the placeholder, or the file carries the picture
+    // itself) stays as the table holds it, in a form the file holds.
+    if (Source.empty()) {
+      P.Act = TPicturePlan::TAct::Keep;
+      if (!P.Given.empty() && !Fits(P.Given)) {
+        const std::filesystem::path Bare = std::filesystem::path(SaveNamesSlashed(P.Given));
+        P.Candidates = FRequest.ShortNames
+                           ? TSaveNameCandidates{P.Given, "", true, 0}
+                           : Candidates(Bare.stem().string(), Bare.extension().string());
+        P.FreeName = true;
+      }
+      return P;
+    }
+    // What the saved model finds by a name must hold the picture shown, seen so in one look.
+    const bool Check = FWrites && Texture && Texture->HasImage();
+    const auto SeenHolding = [&](const std::string& Place) {
+      return SaveNamesSeenWhile(Place, [&] {
+        if (P.FilePixels) return SaveNamesHoldsPicture(Place, *Texture);
+        std::error_code Error;
+        return std::filesystem::equivalent(Place, Source, Error) ||
+               SaveNamesSameBytes(Place, Source);
+      });
+    };
+    const auto Name = [&](const std::string& File, const std::string& Place,
+                          std::optional<TFileStamp> Seen) {
+      P.Act = TPicturePlan::TAct::Name;
+      P.File = File;
+      P.Path = Source;
+      P.Place = Place;
+      if (Check) P.Seen = Seen;
+      // Should it change before the act: its pixels beside the new file, under its name there.
+      P.Candidates = UnderName(std::filesystem::path(File).filename().string(), Material);
+      return P;
+    };
+
+    // The stored name still finds this picture from the new file's folder (or from the texture
+    // folders, when the new folder holds no file of that name): the saved file names it, by the
+    // spelling the file has on disk.
+    const std::string Slashed = SaveNamesSlashed(P.Given);
+    if (!Slashed.empty() && Fits(Slashed)) {
+      const std::string InNewFolder = FFinder.Find(FNewFolder.string(), Slashed);
+      const std::string Found =
+          InNewFolder.empty() ? FFinder.Find(FLibrary.TexturePaths, Slashed) : InNewFolder;
+      if (!Found.empty())
+        if (const std::optional<TFileStamp> Seen = SeenHolding(Found)) {
+          const std::string Spelled = InNewFolder.empty() ? std::string()
+                                                          : SaveNamesBelow(Found, FNewFolder);
+          return Name(!Spelled.empty() && Fits(Spelled) ? Spelled : Slashed, Found, Seen);
+        }
+    }
+    // In or below the new folder: its path from there.
+    if (const std::string Relative = SaveNamesBelow(Source, FNewFolder);
+        !Relative.empty() && Fits(Relative)) {
+      const std::string Place = (FNewFolder / Relative).string();
+      const std::optional<TFileStamp> Seen = SeenHolding(Place);
+      if (Seen || !Check) return Name(Relative, Place, Seen);
+      // Changed while it was looked at: its pixels are written beside the new file instead.
+      return Write(UnderName(P.Given, Material));
+    }
+    // A file that carries its pictures names the file elsewhere as the model does.
+    if (FRequest.PicturesEmbedded && !P.Given.empty() && Fits(P.Given)) {
+      P.Act = TPicturePlan::TAct::Keep;
+      P.File = P.Given;
+      return P;
+    }
+    // Elsewhere, or under a name the file cannot hold: a copy beside the new file.
+    const std::filesystem::path SourcePath(Source);
+    P.CopyOf = Source;
+    P.Path = Source;
+    return Write(Candidates(SourcePath.stem().string(), SourcePath.extension().string()));
+  }
+
+ private:
+  const TTextureSaveRequest& FRequest;
+  const TGLMaterialLibrary& FLibrary;
+  const TMatFileNames& FNames;
+  std::filesystem::path FNewFolder;
+  std::string FOldFolders;
+  std::string FModelStem;
+  bool FWrites;
+  TSaveNamesFinder FFinder;
+};
 
 }  // namespace
 
@@ -315,336 +536,159 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
   Out.Save = Request.Save;
   if (!Request.Library) return Out;
   const TGLMaterialLibrary& Library = *Request.Library;
-  const std::filesystem::path NewFolder = SaveNamesFolderOf(Request.NewModelFile);
-  const std::string OldFolders =
-      Request.OldModelFile.empty()
-          ? Library.TexturePaths
-          : SaveNamesFolderOf(Request.OldModelFile).string() + ";" + Library.TexturePaths;
-  const std::string ModelStem = std::filesystem::path(Request.NewModelFile).stem().string();
-  // Without a save nothing is written beside the file: it carries its pictures.
-  const bool Writes = !Request.PicturesEmbedded && Request.Save != nullptr;
-  TSaveNamesFinder Finder;
-  // A name the file can hold as it is.
-  const auto Fits = [&Request](const std::string& Name) {
-    return (!Request.BareNames || Name.find('/') == std::string::npos) &&
-           (!Request.ShortNames || IsShortTextureFileName(Name)) &&
-           (Request.MaxNameLength == 0 || Name.size() <= Request.MaxNameLength);
-  };
-  // Whether the save may give the file other bytes: it tries to, with the model file.
-  const auto Own = [&Request](const std::string& Full) {
-    return Request.Save && Request.Save->MayReplace(Full);
-  };
-  const auto Candidates = [&Request](const std::string& Stem, const std::string& Ext) {
-    return TSaveNameCandidates{Stem, Ext, Request.ShortNames, Request.MaxNameLength};
-  };
-  std::vector<std::string> Done;
-  // The names this save gives; no two materials of different pictures share one.
-  std::vector<std::string>& Taken = Out.Taken;
-  // The new pictures, written whole and waiting for their names.
-  std::vector<TPlacing> Placing;
-  // The files named as they are (decided before any new picture takes its place), and for each
-  // the picture to write anew should it have changed since it was compared.
-  std::vector<TModelSave::TAsIs> AsIs;
-  std::vector<TTextureSaveNames::TPicture> AsIsPictures;
-  try {
+  TPicturePlanner Planner(Request, Out.Names);
+  const std::filesystem::path& NewFolder = Planner.NewFolder();
+  const bool Writes = Planner.Writes();
+
+  // The plan: each material once, decided from one look at the files.
+  std::vector<TPicturePlan> Plans;
+  {
+    std::vector<std::string> Done;
     for (const std::string& Material : Request.UsedMaterials) {
       if (Material.empty() || SaveNamesTaken(Done, Material)) continue;
       Done.push_back(Material);
-      const TGLLibMaterial* M = Library.LibMaterialByName(Material);
-      const int32_t Index = Out.Names.IndexOf(Material);
-      const std::string Name =
-          Index >= 0 ? Out.Names.Items[static_cast<size_t>(Index)].FileName : std::string();
-      std::string Source =
-          Index >= 0 ? Out.Names.Items[static_cast<size_t>(Index)].Path : std::string();
-      if (!SaveNamesIsFile(Source)) Source = FullTexturePath(Finder.Find(OldFolders, Name));
-      // The name the file stores (and, when it was no longer the one recorded, the report of
-      // it); Path: the file the table keeps for it; Place: the file the saved model names by it.
-      const auto Named = [&](const std::string& File, const std::string& Path,
-                             const std::string& Place) {
-        if (!Name.empty() && !Fits(Name) && File != Name)
-          Out.ShortNamesReport += ShortNameReportLine(Name, File);
-        Taken.push_back(File);
-        Out.Names.SetFilePath(Material, File, Path);
-        if (!Place.empty()) Out.Named.push_back(Place);
-      };
-      const auto CannotWrite = [&Material](const std::string& Full, const std::string& Why) {
-        return EFileError("Error! The texture of the material '" + Material +
-                          "' could not be written to '" + Full + "'. " + Why);
-      };
-      // The name a picture gets beside the new file: the first of Candidate's names that is
-      // free (no file there, not given by this save), that holds Bytes already, or that the
-      // model's own saves wrote; Prefer, a file of the model's own, is tried first. Without
-      // Bytes (a file that carries its pictures) the name only. Bytes go into a free name
-      // through the save's folder, taking the name only while it is free, and into a file of the
-      // model's own with the model file, if it is still the model's then.
-      const auto Put =
-          [&](const TSaveNameCandidates& Candidate, const std::string* Bytes,
-              const std::string& PermissionsOf, const std::string& Prefer,
-              const std::function<EFileError(const std::string&, const std::string&)>& Fail) {
-            enum class TUse { None, New, Same, Replace };
-            TNameId SameId;
-            const auto Use = [&](const std::string& File) {
-              if (SaveNamesTaken(Taken, File)) return TUse::None;
-              const std::string Full = (NewFolder / File).string();
-              if (!NameTakenOnDisk(Full)) return TUse::New;
-              // A link, a folder or anything but a regular file is another's: passed over.
-              std::error_code Error;
-              if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(Full, Error)))
-                return TUse::None;
-              if (Bytes) {
-                SameId = SaveNamesIdWhile(Full, [&] { return SaveNamesHoldsBytes(Full, *Bytes); });
-                if (!SameId.empty()) return TUse::Same;
-              }
-              return Own(Full) ? TUse::Replace : TUse::None;
-            };
-            std::string File;
-            TUse How = TUse::None;
-            std::error_code Error;
-            const std::filesystem::path PreferPath(Prefer);
-            if (!Prefer.empty() &&
-                std::filesystem::equivalent(PreferPath.parent_path(), NewFolder, Error) &&
-                SaveNamesIsCandidate(Candidate, PreferPath.filename().string()) && Own(Prefer)) {
-              File = PreferPath.filename().string();
-              How = Use(File);
-            }
-            for (int32_t n = 0; How == TUse::None; ++n) {
-              File = Candidate(n);
-              How = Use(File);
-            }
-            const std::string Full = (NewFolder / File).string();
-            if (!Bytes) return std::make_pair(File, Full);
-            Out.Pictures.push_back({Material, Name, File, Full, Candidate});
-            if (How == TUse::Same) {
-              AsIs.push_back({Full, SameId});
-              AsIsPictures.push_back(Out.Pictures.back());
-              return std::make_pair(File, Full);
-            }
+      Plans.push_back(Planner.Plan(Material));
+    }
+  }
+
+  // Its execution: the bytes written, each act carrying its decision.
+  std::vector<std::string>& Taken = Out.Taken;
+  std::vector<TPlacing> Placing;
+  std::vector<TModelSave::TAsIs> AsIs;
+  std::vector<TTextureSaveNames::TPicture> AsIsPictures;
+  // The name the file stores (and, when it was no longer the one recorded, the report of it);
+  // Path: the file the table keeps for it; Place: the file the saved model names by it.
+  const auto Named = [&](const TPicturePlan& P, const std::string& File, const std::string& Path,
+                         const std::string& Place) {
+    if (!P.Given.empty() && !Planner.Fits(P.Given) && File != P.Given)
+      Out.ShortNamesReport += ShortNameReportLine(P.Given, File);
+    Taken.push_back(File);
+    Out.Names.SetFilePath(P.Material, File, Path);
+    if (!Place.empty()) Out.Named.push_back(Place);
+  };
+  // The pixels of a material for the file Full.
+  const auto Pixels = [&](const std::string& Material, const std::string& Full) {
+    const TGLLibMaterial* M = Library.LibMaterialByName(Material);
+    return SaveNamesEncoded(M->Texture.Image, Full, Material);
+  };
+  try {
+    for (TPicturePlan& P : Plans) {
+      switch (P.Act) {
+        case TPicturePlan::TAct::Keep:
+          if (!P.File.empty()) {
+            Named(P, P.File, std::string(), std::string());
+          } else if (P.FreeName) {
+            Named(P, SaveNamesFreeName(NewFolder, P.Candidates, Taken), std::string(),
+                  std::string());
+          }
+          break;
+        case TPicturePlan::TAct::Name:
+          Named(P, P.File, P.Path, P.Place);
+          if (P.FilePixels) Out.PictureFiles.push_back({P.Material, P.Path, 0});
+          if (P.Seen) {
+            AsIs.push_back({P.Place, *P.Seen});
+            AsIsPictures.push_back({P.Material, P.Given, P.File, P.Place, P.Candidates});
+          }
+          break;
+        case TPicturePlan::TAct::Write: {
+          const bool Copy = !P.CopyOf.empty();
+          if (!Writes) {
+            // The file carries its pictures: the name only, free beside it.
+            Named(P, SaveNamesFreeName(NewFolder, P.Candidates, Taken), std::string(),
+                  std::string());
+            break;
+          }
+          std::string Bytes;
+          const std::string First = (NewFolder / P.Candidates(0)).string();
+          if (Copy) {
             try {
-              // A link at the name is replaced, never written through.
-              std::unique_ptr<TStagedFile> Picture = Request.Save->Stage(PermissionsOf);
-              Picture->Write(Bytes->data(), static_cast<int64_t>(Bytes->size()));
-              Picture->Finish();
-              if (How == TUse::Replace) {
-                Request.Save->ReplaceWithModel(Full, std::move(Picture));
-              } else {
-                // Takes its name with the other new pictures.
-                Placing.push_back({Material, Name, File, Full, Candidate, std::move(Picture)});
-              }
+              const std::vector<uint8_t> Read = ReadFileBytes(P.CopyOf);
+              Bytes.assign(Read.begin(), Read.end());
             } catch (const EStreamError& E) {
-              throw Fail(Full, E.what());
+              throw EFileError("Error! The texture file '" + P.CopyOf + "' of the material '" +
+                               P.Material + "' could not be copied to '" + First + "'. " +
+                               E.what());
             }
-            return std::make_pair(File, Full);
-          };
-      // The picture from memory under one of Candidate's names.
-      const auto WriteNew = [&](const TSaveNameCandidates& Candidate, const std::string& Prefer) {
-        std::string Bytes;
-        if (Writes) {
-          try {
-            const QByteArray Encoded =
-                EncodeTextureBitmap(M->Texture.Image, Candidate(0), SaveNamesJpegQuality);
-            Bytes.assign(Encoded.constData(), static_cast<size_t>(Encoded.size()));
-          } catch (const EStreamError& E) {
-            throw CannotWrite((NewFolder / Candidate(0)).string(), E.what());
-          }
-        }
-        const auto [File, Full] =
-            Put(Candidate, Writes ? &Bytes : nullptr, std::string(), Prefer, CannotWrite);
-        if (!Writes) {
-          Named(File, std::string(), std::string());
-          return;
-        }
-        Out.PictureFiles.emplace_back(Material, Full);
-        Named(File, Full, Full);
-      };
-      // A picture of the model's own: a PNG file named after the model and the material; the
-      // one its last save wrote for it comes first.
-      const auto WriteOwn = [&] {
-        WriteNew(Candidates(SafeTextureFileName(ModelStem + "_" + Material), ".png"),
-                 M->Texture.PictureFile);
-      };
-      // The candidates of a picture written under the name the model gives it.
-      const auto UnderName = [&](const std::string& Given) -> std::optional<TSaveNameCandidates> {
-        const std::string Slashed = SaveNamesSlashed(Given);
-        const std::filesystem::path Bare(Slashed.substr(Slashed.find_last_of('/') + 1));
-        if (Bare.stem().empty() || Bare == "." || Bare == "..") return std::nullopt;
-        const std::string Ext = TextureFileFormatOf(Bare.string()) != TTextureFileFormat::Unknown
-                                    ? Bare.extension().string()
-                                    : std::string(".png");
-        return Candidates(SafeTextureFileName(Bare.stem().string()), Ext);
-      };
-      // A picture whose file has gone, or no longer holds it, under the name the model gives it.
-      const auto WriteUnderName = [&] {
-        const std::optional<TSaveNameCandidates> Under = UnderName(Name);
-        if (!Under) return WriteOwn();
-        WriteNew(*Under, std::string());
-      };
-
-      // The bytes the picture was read from, under the name of the file it was read from.
-      const auto WriteReadBytes = [&] {
-        const std::filesystem::path Read(M->Texture.PictureFile);
-        const TSaveNameCandidates Candidate =
-            Candidates(Read.stem().string(), Read.extension().string());
-        const std::string Bytes(M->Texture.PictureFileBytes.constData(),
-                                static_cast<size_t>(M->Texture.PictureFileBytes.size()));
-        const auto [File, Full] = Put(Candidate, &Bytes, std::string(), std::string(), CannotWrite);
-        Out.PictureFiles.emplace_back(Material, Full);
-        Named(File, Full, Full);
-      };
-
-      // Whether the pixels are those of the file Source.
-      bool FilePixels = false;
-      const TGLTexture* Texture = M ? &M->Texture : nullptr;
-      if (Texture && Texture->Enabled() && Texture->HasImage() && !Texture->ShowsPlaceholder()) {
-        if (Texture->HoldsFilePicture()) {
-          if (SaveNamesStillHoldsPicture(*Texture)) {
-            Source = Texture->PictureFile;
-          } else if (Writes && !Texture->PictureFileBytes.isEmpty()) {
-            // The file no longer holds the picture (another save or program replaced it): the
-            // very bytes it was read from, beside the new file under a free name.
-            WriteReadBytes();
-            continue;
-          } else if (!SaveNamesHoldsPicture(Source, Texture->Image)) {
-            // A file that carries its pictures keeps the name for it.
-            if (Writes) {
-              WriteUnderName();
-              continue;
-            }
-            Source.clear();
-          }
-          FilePixels = !Source.empty();
-        } else if (!Texture->PictureFile.empty() || Texture->PlaceholderKey != 0) {
-          // Changed since it was read or saved (a placeholder painted on included).
-          WriteOwn();
-          continue;
-        } else if (Source.empty() && (Name.empty() || !Request.PicturesEmbedded)) {
-          // Pixels of no file (a file that carries its pictures keeps a name they have).
-          if (Name.empty()) {
-            WriteOwn();
           } else {
-            WriteUnderName();
+            Bytes = Pixels(P.Material, First);
           }
-          continue;
+          const uint64_t Hash = PictureBytesHash(Bytes.data(), Bytes.size());
+          // The name: the first of the candidates that is free (no file there, not given by this
+          // save), that holds these bytes already, or that is a file of the model's own (tried
+          // first when it is the one its last save wrote for it).
+          enum class TUse { None, New, Same, Replace };
+          std::optional<TFileStamp> Seen;
+          const auto Use = [&](const std::string& File) {
+            if (SaveNamesTaken(Taken, File)) return TUse::None;
+            const std::string Full = (NewFolder / File).string();
+            if (!NameTakenOnDisk(Full)) return TUse::New;
+            // A link, a folder or anything but a regular file is another's: passed over.
+            std::error_code Error;
+            if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(Full, Error)))
+              return TUse::None;
+            Seen = SaveNamesSeenWhile(Full, [&] { return SaveNamesHoldsBytes(Full, Bytes); });
+            if (Seen) return TUse::Same;
+            Seen = Request.Save->OwnFile(Full);
+            return Seen ? TUse::Replace : TUse::None;
+          };
+          std::string File;
+          TUse How = TUse::None;
+          std::error_code Error;
+          const std::filesystem::path PreferPath(P.Prefer);
+          if (!P.Prefer.empty() &&
+              std::filesystem::equivalent(PreferPath.parent_path(), NewFolder, Error) &&
+              SaveNamesIsCandidate(P.Candidates, PreferPath.filename().string()) &&
+              Request.Save->OwnFile(P.Prefer))
+            How = Use(File = PreferPath.filename().string());
+          for (int32_t n = 0; How == TUse::None; ++n) How = Use(File = P.Candidates(n));
+          const std::string Full = (NewFolder / File).string();
+          Named(P, File, Full, Full);
+          // A copy keeps its pixels' file in the table only when the pixels were its.
+          if (!Copy || P.FilePixels) Out.PictureFiles.push_back({P.Material, Full, Hash});
+          TTextureSaveNames::TPicture Picture{P.Material, P.Given, File, Full, P.Candidates};
+          Out.Pictures.push_back(Picture);
+          if (How == TUse::Same) {
+            AsIs.push_back({Full, *Seen});
+            AsIsPictures.push_back(Picture);
+            break;
+          }
+          std::unique_ptr<TStagedFile> Staged =
+              SaveNamesStaged(*Request.Save, Bytes, Copy ? P.CopyOf : std::string(), P.Material,
+                              Full);
+          if (How == TUse::Replace) {
+            Request.Save->ReplaceWithModel(Full, *Seen, std::move(Staged));
+          } else {
+            Placing.push_back({std::move(Picture), std::move(Staged), Hash});
+          }
+          break;
         }
       }
-      // The file the picture is named by (Place: the file the saved model finds by that name,
-      // which is named as it is while it is still the file looked at, Id).
-      const auto NamedFile = [&](const std::string& File, const std::string& Path,
-                                 const std::string& Place, const TNameId& Id) {
-        Named(File, Path, Place);
-        if (FilePixels) Out.PictureFiles.emplace_back(Material, Path);
-        // A copy or a picture written by the save was decided as it was put.
-        if (!Writes || Id.empty() || M == nullptr || !M->Texture.HasImage()) return;
-        AsIs.push_back({Place, Id});
-        // Should it change meanwhile: its pixels beside the new file, under its name there.
-        const std::string Bare = std::filesystem::path(SaveNamesSlashed(File)).filename().string();
-        const std::optional<TSaveNameCandidates> Under = UnderName(Bare);
-        AsIsPictures.push_back(
-            {Material, Name, File, Place,
-             Under ? *Under : Candidates(SafeTextureFileName(ModelStem + "_" + Material), ".png")});
-      };
-
-      if (Source.empty()) {
-        // A name without its file (the model shows the placeholder, or the file carries the
-        // picture itself) stays, in a form the file holds.
-        if (!Name.empty() && !Fits(Name)) {
-          const std::filesystem::path Bare = std::filesystem::path(SaveNamesSlashed(Name));
-          Named(SaveNamesFreeName(NewFolder,
-                                  Request.ShortNames
-                                      ? TSaveNameCandidates{Name, "", true, 0}
-                                      : Candidates(Bare.stem().string(), Bare.extension().string()),
-                                  Taken),
-                std::string(), std::string());
-        }
-        continue;
-      }
-
-      // The stored name still finds this picture from the new file's folder (or from the
-      // texture folders, when the new folder holds no file of that name): it names that file.
-      const std::string Slashed = SaveNamesSlashed(Name);
-      if (!Slashed.empty() && Fits(Slashed)) {
-        const std::string InNewFolder = Finder.Find(NewFolder.string(), Slashed);
-        const std::string Found =
-            InNewFolder.empty() ? Finder.Find(Library.TexturePaths, Slashed) : InNewFolder;
-        TNameId Id;
-        if (SaveNamesSamePicture(Found, Source, Id)) {
-          NamedFile(Slashed, Source, Found, Id);
-          continue;
-        }
-      }
-      // In or below the new folder: its path from there.
-      std::error_code Error;
-      const std::filesystem::path Canonical = std::filesystem::weakly_canonical(Source, Error);
-      const std::string Relative = (Error ? std::filesystem::path(Source) : Canonical)
-                                       .lexically_relative(NewFolder)
-                                       .generic_string();
-      if (SaveNamesStaysInFolder(Relative) && Fits(Relative)) {
-        const std::string Place = (NewFolder / Relative).string();
-        const TNameId Id = SaveNamesIdWhile(Place, [&] {
-          return !FilePixels || SaveNamesStillHoldsPicture(M->Texture) ||
-                 SaveNamesHoldsPicture(Place, M->Texture.Image);
-        });
-        if (!Id.empty() || !Writes) {
-          NamedFile(Relative, Source, Place, Id);
-          continue;
-        }
-        // Changed while it was looked at: its pixels are written beside the new file instead.
-        WriteUnderName();
-        continue;
-      }
-      // A file that carries its pictures names the file elsewhere as the model does.
-      if (Request.PicturesEmbedded && !Name.empty() && Fits(Name)) {
-        Named(Name, std::string(), std::string());
-        continue;
-      }
-      // Elsewhere, or under a name the file cannot hold: a copy beside the new file, made
-      // through the save's folder, so that a full disk or a kill leaves no cut picture.
-      const auto CannotCopy = [&](const std::string& Full, const std::string& Why) {
-        return EFileError("Error! The texture file '" + Source + "' of the material '" + Material +
-                          "' could not be copied to '" + Full + "'. " + Why);
-      };
-      const std::filesystem::path SourcePath(Source);
-      const TSaveNameCandidates Candidate =
-          Candidates(SourcePath.stem().string(), SourcePath.extension().string());
-      std::string Bytes;
-      if (Writes) {
-        try {
-          const std::vector<uint8_t> Read = ReadFileBytes(Source);
-          Bytes.assign(Read.begin(), Read.end());
-        } catch (const EStreamError& E) {
-          throw CannotCopy((NewFolder / Candidate(0)).string(), E.what());
-        }
-      }
-      const auto [File, Full] = Put(Candidate, Writes ? &Bytes : nullptr, Source, {}, CannotCopy);
-      const std::string Copy = Writes ? Full : std::string();
-      NamedFile(File, Copy, Copy, {});
     }
     if (Writes) {
-      // Should one of them change before the model file takes its place, its pixels are
-      // written anew under a free name.
+      // Should one of them change before the model file takes its place, its pixels are written
+      // anew under a free name.
       for (const TTextureSaveNames::TPicture& P : AsIsPictures)
         if (std::none_of(Out.Pictures.begin(), Out.Pictures.end(),
                          [&P](const TTextureSaveNames::TPicture& Q) { return Q.Full == P.Full; }))
           Out.Pictures.push_back(P);
-      // The files named as they are, first: each while it is still the file compared.
+      // The files named as they are, first: each while it is still what the save saw.
       const std::vector<bool> Kept = Request.Save->NameAsIs(AsIs);
       for (size_t i = 0; i < AsIs.size(); ++i) {
         if (Kept[i]) continue;
-        // Changed since it was compared: the picture from memory under a free name.
-        const TTextureSaveNames::TPicture& P = AsIsPictures[i];
+        // Changed since it was compared: the picture shown under a free name.
+        TTextureSaveNames::TPicture P = AsIsPictures[i];
         const TGLLibMaterial* M = Library.LibMaterialByName(P.Material);
         if (M == nullptr || !M->Texture.HasImage()) continue;
         const std::string File = SaveNamesFreeName(NewFolder, P.Candidates, Taken);
         const std::string Full = (NewFolder / File).string();
         Taken.push_back(File);
-        std::unique_ptr<TStagedFile> Picture =
-            SaveNamesStagedPicture(*Request.Save, M->Texture, P.Material, Full);
-        SaveNamesMoved(Out, P.Material, P.Name, P.File, P.Full, File, Full);
-        bool Listed = false;
-        for (const auto& [Material, Path] : Out.PictureFiles) Listed |= Path == Full;
-        if (!Listed) Out.PictureFiles.emplace_back(P.Material, Full);
-        Placing.push_back({P.Material, P.Name, File, Full, P.Candidates, std::move(Picture)});
+        const std::string Bytes = Pixels(P.Material, Full);
+        std::unique_ptr<TStagedFile> Staged =
+            SaveNamesStaged(*Request.Save, Bytes, std::string(), P.Material, Full);
+        SaveNamesMoved(Out, P, File, Full);
+        Placing.push_back({P, std::move(Staged), PictureBytesHash(Bytes.data(), Bytes.size())});
       }
-      PlacePictures(Out, Placing, NewFolder);
+      PlacePictures(Out, Placing);
       // From here on the model file may come to name them, also when this save ends before it
       // is complete.
       Request.Save->Naming(Out.Named);
@@ -666,32 +710,39 @@ bool RenameChangedPictures(TTextureSaveNames& Saved, const TGLMaterialLibrary& L
         Saved.Pictures.begin(), Saved.Pictures.end(),
         [&Key](const TTextureSaveNames::TPicture& P) { return WrittenFileKey(P.Full) == Key; });
     if (It == Saved.Pictures.end()) continue;
-    const TTextureSaveNames::TPicture P = *It;
+    TTextureSaveNames::TPicture P = *It;
     // The bytes the save meant to replace the file with, or the pixels written anew.
-    std::unique_ptr<TStagedFile> Picture = Saved.Save->TakeReplacement(P.Full);
+    std::unique_ptr<TStagedFile> Staged = Saved.Save->TakeReplacement(P.Full);
     const std::string File = SaveNamesFreeName(Folder, P.Candidates, Saved.Taken);
     const std::string Full = (Folder / File).string();
-    if (!Picture) {
+    uint64_t Hash = 0;
+    for (const TTextureSaveNames::TPictureFile& F : Saved.PictureFiles)
+      if (F.File == P.Full) Hash = F.Hash;
+    if (!Staged) {
       const TGLLibMaterial* M = Library.LibMaterialByName(P.Material);
       if (M == nullptr || !M->Texture.HasImage()) continue;
-      Picture = SaveNamesStagedPicture(*Saved.Save, M->Texture, P.Material, Full);
+      const std::string Bytes = SaveNamesEncoded(M->Texture.Image, Full, P.Material);
+      Staged = SaveNamesStaged(*Saved.Save, Bytes, std::string(), P.Material, Full);
+      Hash = PictureBytesHash(Bytes.data(), Bytes.size());
     }
     Saved.Taken.push_back(File);
-    SaveNamesMoved(Saved, P.Material, P.Name, P.File, P.Full, File, Full);
-    bool Listed = false;
-    for (const auto& [Material, Path] : Saved.PictureFiles) Listed |= Path == Full;
-    if (!Listed) Saved.PictureFiles.emplace_back(P.Material, Full);
-    Placing.push_back({P.Material, P.Name, File, Full, P.Candidates, std::move(Picture)});
+    SaveNamesMoved(Saved, P, File, Full);
+    Placing.push_back({P, std::move(Staged), Hash});
   }
   if (Placing.empty()) return false;
-  PlacePictures(Saved, Placing, Folder);
+  PlacePictures(Saved, Placing);
   Saved.Save->Naming(Saved.Named);
   return true;
 }
 
 void NoteSavedPictures(const TTextureSaveNames& Saved, TGLMaterialLibrary& Library) {
-  for (const auto& [Material, File] : Saved.PictureFiles)
-    if (TGLLibMaterial* M = Library.LibMaterialByName(Material)) M->Texture.SetPictureFile(File);
+  for (const TTextureSaveNames::TPictureFile& F : Saved.PictureFiles)
+    if (TGLLibMaterial* M = Library.LibMaterialByName(F.Material)) {
+      // A file named as it is holds the bytes the picture was read from.
+      const uint64_t Hash =
+          F.Hash != 0 ? F.Hash : (M->Texture.PictureFile == F.File ? M->Texture.PictureFileHash : 0);
+      M->Texture.SetPictureFile(F.File, Hash);
+    }
 }
 
 void RemoveWrittenPictures(TTextureSaveNames& Saved) {

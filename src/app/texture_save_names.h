@@ -104,8 +104,14 @@ struct TTextureSaveNames {
   std::vector<std::string> Taken;
   // The save of the new model file (may be null).
   TModelSave* Save = nullptr;
-  // Each material whose picture the named file holds, once the save is done, and that file.
-  std::vector<std::pair<std::string, std::string>> PictureFiles;
+  // Each material whose picture the named file holds, once the save is done, that file, and the
+  // hash of its bytes (0 when the save did not write them).
+  struct TPictureFile {
+    std::string Material;
+    std::string File;
+    uint64_t Hash = 0;
+  };
+  std::vector<TPictureFile> PictureFiles;
   // One line per name the save shortened to an 8.3 name or to the length limit
   // (ShortNameReportLine); empty when none.
   std::string ShortNamesReport;

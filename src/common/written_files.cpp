@@ -231,12 +231,6 @@ bool StatFile(const std::string& File, struct stat& St) {
   return !File.empty() && ::lstat(File.c_str(), &St) == 0 && S_ISREG(St.st_mode);
 }
 
-bool StampMatches(const struct stat& St, const TFileStamp& S) {
-  return S.Inode != 0 && S.Device == static_cast<int64_t>(St.st_dev) &&
-         S.Inode == static_cast<int64_t>(St.st_ino) && S.Size == static_cast<int64_t>(St.st_size) &&
-         S.ModifiedNs == ModifiedNsOf(St) && (S.ChangedNs == 0 || S.ChangedNs == ChangedNsOf(St));
-}
-
 // Reads a file of the record's folder (a regular file only, bounded, never waiting on a pipe)
 // from Offset on; false when there is none or it is no regular file.
 bool ReadRecordFile(int RecordFd, const std::string& Name, int64_t Offset,
@@ -273,26 +267,20 @@ TFileStamp StampOfStat(const struct stat& St) {
   return S;
 }
 
-TNameId NameIdOf(const std::string& File) {
-  struct stat St {};
-  if (File.empty() || ::lstat(File.c_str(), &St) != 0) return {};
-  return {static_cast<int64_t>(St.st_dev),
-          static_cast<int64_t>(St.st_ino),
-          static_cast<int64_t>(St.st_size),
-          ModifiedNsOf(St),
-          ChangedNsOf(St),
-          static_cast<int64_t>(St.st_mode & S_IFMT)};
-}
-
 TFileStamp FileStampOf(const std::string& File) {
   struct stat St {};
   if (!StatFile(File, St)) return {};
   return StampOfStat(St);
 }
 
-bool HoldsStamp(const std::string& File, const TFileStamp& Stamp) {
-  struct stat St {};
-  return StatFile(File, St) && StampMatches(St, Stamp);
+bool SameFileAs(const struct stat& St, const TFileStamp& S) {
+  return S.Inode != 0 && S.Device == static_cast<int64_t>(St.st_dev) &&
+         S.Inode == static_cast<int64_t>(St.st_ino) && S.Size == static_cast<int64_t>(St.st_size) &&
+         S.ModifiedNs == ModifiedNsOf(St);
+}
+
+bool StampMatches(const struct stat& St, const TFileStamp& S) {
+  return SameFileAs(St, S) && (S.ChangedNs == 0 || S.ChangedNs == ChangedNsOf(St));
 }
 
 TModelStamp ModelStampOf(const std::string& Model) {
@@ -651,11 +639,6 @@ void TWrittenFiles::Write(const std::string& Folder) {
       }
       Done += static_cast<size_t>(N);
     }
-    if (::fdatasync(Fd) != 0) {
-      const int Error = errno;
-      Close();
-      Failed(std::system_category().message(Error));
-    }
     Close();
     S.Length += static_cast<int64_t>(Bytes.size());
   }
@@ -684,10 +667,4 @@ bool TWrittenFiles::LeftBy(const std::string& File, const std::string& Model) co
   const std::string Key = WrittenModelKey(Model);
   return E != nullptr && E->Left &&
          std::find(E->Models.begin(), E->Models.end(), Key) != E->Models.end();
-}
-
-bool TWrittenFiles::UnnamedBy(const std::string& File, const std::string& Model) const {
-  const TEntry* E = Entry(File);
-  return E != nullptr && E->Unnamed && !E->Many &&
-         E->Models == std::vector<std::string>{WrittenModelKey(Model)};
 }

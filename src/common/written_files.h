@@ -11,9 +11,10 @@
 // appended to it, each block with its length and checksum, so that a save ended in the middle of a
 // write leaves the blocks before it; now and then it is written anew whole. Only a save that holds
 // the lock of the folder of files (TFolderLock) changes that folder's file, so no change is ever
-// lost to another save's; a change that cannot be written fails the save that makes it. A record,
-// or a file of it, that is no regular file or folder (a link, a pipe, a device) is never read or
-// written through.
+// lost to another save's; a save whose change cannot be written keeps no record for the rest of
+// its run (it replaces and removes nothing). Appended blocks are not flushed under the folder's
+// lock: a note that a power cut loses only makes a file the user's. A record, or a file of it, that
+// is no regular file or folder (a link, a pipe, a device) is never read or written through.
 
 #include <cstdint>
 #include <span>
@@ -21,11 +22,6 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
-
-// What is at a name as the file system tells it without following a link (device, inode, size,
-// modification and change times, kind); empty when the name is free.
-using TNameId = std::vector<int64_t>;
-TNameId NameIdOf(const std::string& File);
 
 // The record's folder in the user data folder.
 inline constexpr const char* kWrittenFilesRecordName = "writtenfiles";
@@ -45,8 +41,12 @@ struct TFileStamp {
 TFileStamp FileStampOf(const std::string& File);
 // The stamp of the file a stat call looked at.
 TFileStamp StampOfStat(const struct stat& St);
-// Whether the file at the name is the one the stamp tells of, unchanged.
-bool HoldsStamp(const std::string& File, const TFileStamp& Stamp);
+// Whether St is the file the stamp tells of, unchanged: the same file, size and modification
+// time, and the same change time when the stamp knows it (a chmod, a link or a rename changes it).
+bool StampMatches(const struct stat& St, const TFileStamp& Stamp);
+// Whether St is the file the stamp tells of with the same bytes as far as a write tells: its
+// change time aside (a rename changes it).
+bool SameFileAs(const struct stat& St, const TFileStamp& Stamp);
 
 // A model file's size and modification time, as a record entry keeps them.
 struct TModelStamp {
@@ -79,9 +79,6 @@ class TWrittenFiles {
   bool Owned(const std::string& File, const std::string& Model) const;
   // Whether File is a file a save of Model put in place and did not complete (it ended half way).
   bool LeftBy(const std::string& File, const std::string& Model) const;
-  // Whether File is a file of Model's saves that Model's file, as its last complete save left it,
-  // does not name.
-  bool UnnamedBy(const std::string& File, const std::string& Model) const;
 
   struct TEntry {
     // The file's name in its folder.

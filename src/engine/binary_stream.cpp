@@ -377,63 +377,152 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-// The temporary file of a save is named "." + the target's name + ".~save-" + six letters or
-// digits (mkstemp's): hidden, and a name that nobody gives a file of their own, so that the
-// sweep of leftovers below never takes a user's file ("model.vxm.backup" is one).
-constexpr std::string_view SaveTempMarker = ".~save-";
-constexpr std::size_t SaveTempRandomChars = 6;
+// A save's stage is named "." + a name + ".~save-" + six letters or digits (mkdtemp's) and holds
+// the mark file: a name of that form alone is no mark, a user may give it to a file of their own.
+constexpr std::string_view SaveStageMarker = ".~save-";
+constexpr std::size_t SaveStageRandomChars = 6;
+constexpr const char* SaveStageMarkName = "vexmo3d-save";
+constexpr std::string_view SaveStageMark = "A folder of a Vexmo3D save, removed when the save ends.\n";
 
-struct TSaveTempName {
+// The stage's name beside target: the folder, and the name up to the random characters.
+struct TSaveStageName {
   std::string Folder;  // the target's folder, without a final "/" (but "/" itself)
-  std::string Prefix;  // the name up to the random characters
+  std::string Prefix;
 };
 
-TSaveTempName SaveTempNameOf(const std::string& target) {
+TSaveStageName SaveStageNameOf(const std::string& target) {
   const std::size_t slash = target.rfind('/');
-  TSaveTempName name;
+  TSaveStageName name;
   name.Folder = slash == std::string::npos ? std::string(".")
                 : slash == 0               ? std::string("/")
                                            : target.substr(0, slash);
   std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  // A name near the system's length limit is shortened, so that the temporary file can be made.
+  // A name near the system's length limit is shortened, so that the folder can be made.
   constexpr std::size_t maxName = 255;
-  const std::size_t extra = 1 + SaveTempMarker.size() + SaveTempRandomChars;
+  const std::size_t extra = 1 + SaveStageMarker.size() + SaveStageRandomChars;
   if (base.size() + extra > maxName) base.resize(maxName - extra);
-  name.Prefix = "." + base + std::string(SaveTempMarker);
+  name.Prefix = "." + base + std::string(SaveStageMarker);
   return name;
 }
 
-bool IsSaveTempName(std::string_view name, std::string_view prefix) {
-  if (name.size() != prefix.size() + SaveTempRandomChars || !name.starts_with(prefix)) return false;
-  for (char c : name.substr(prefix.size()))
+bool IsSaveStageName(std::string_view name) {
+  if (name.size() < 1 + SaveStageMarker.size() + SaveStageRandomChars || name.front() != '.')
+    return false;
+  const std::size_t mark = name.size() - SaveStageRandomChars - SaveStageMarker.size();
+  if (name.substr(mark, SaveStageMarker.size()) != SaveStageMarker) return false;
+  for (char c : name.substr(name.size() - SaveStageRandomChars))
     if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
   return true;
 }
 
-// Removes the temporary files that earlier saves of the target left behind when the program
-// ended in the middle (killed, or the system went down): only names of the target's own
-// pattern, regular files of this user, not changed in the last seconds, and not locked; a save
-// that is still writing holds the lock on its file. Nothing here stops the save.
-void RemoveLeftoverSaves(const TSaveTempName& name) {
-  DIR* dir = ::opendir(name.Folder.c_str());
+// Whether the open folder holds the mark of a save's stage, byte for byte.
+bool HoldsStageMark(int folderFd) {
+  const int fd =
+      ::openat(folderFd, SaveStageMarkName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  char bytes[128];
+  struct stat st {};
+  bool marked = false;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      st.st_size == static_cast<off_t>(SaveStageMark.size())) {
+    const ssize_t n = ::pread(fd, bytes, sizeof bytes, 0);
+    marked = n == static_cast<ssize_t>(SaveStageMark.size()) &&
+             std::string_view(bytes, static_cast<std::size_t>(n)) == SaveStageMark;
+  }
+  ::close(fd);
+  return marked;
+}
+
+// Removes what the open folder holds: files and links (a stage holds no folders).
+void EmptyStage(int folderFd) {
+  DIR* dir = ::fdopendir(::dup(folderFd));
   if (dir == nullptr) return;
-  const time_t now = ::time(nullptr);
+  std::vector<std::string> names;
   while (const dirent* entry = ::readdir(dir)) {
-    if (!IsSaveTempName(entry->d_name, name.Prefix)) continue;
-    const std::string path = name.Folder + "/" + entry->d_name;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
-        now - st.st_mtime < 3)
-      continue;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) continue;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
-    ::close(fd);
+    const std::string_view name(entry->d_name);
+    if (name != "." && name != "..") names.emplace_back(name);
   }
   ::closedir(dir);
+  for (const std::string& name : names) {
+    struct stat st {};
+    if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
+      ::unlinkat(folderFd, name.c_str(), 0);
+  }
 }
 
 }  // namespace
+
+TSaveStage::TSaveStage(const std::string& Target, const std::string& ForMessages) {
+  const TSaveStageName name = SaveStageNameOf(Target);
+  std::string folder = name.Folder + "/" + name.Prefix + std::string(SaveStageRandomChars, 'X');
+  if (::mkdtemp(folder.data()) == nullptr)
+    throw EFileError("Cannot create file \"" + ForMessages + "\". " + SystemErrorText(errno));
+  FFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (FFd < 0) {
+    const int error = errno;
+    ::rmdir(folder.c_str());
+    throw EFileError("Cannot create file \"" + ForMessages + "\". " + SystemErrorText(error));
+  }
+  FPath = folder;
+  // Held while the save runs: no other save takes it for what an ended save left.
+  ::flock(FFd, LOCK_EX | LOCK_NB);
+  // The mark; a folder left without it (the save was ended right here) stays the user's.
+  const int mark = ::openat(FFd, SaveStageMarkName,
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const bool written = mark >= 0 && ::write(mark, SaveStageMark.data(), SaveStageMark.size()) ==
+                                        static_cast<ssize_t>(SaveStageMark.size());
+  const int error = errno;
+  if (mark >= 0) ::close(mark);
+  if (!written) {
+    ::unlinkat(FFd, SaveStageMarkName, 0);
+    ::rmdir(FPath.c_str());
+    ::close(FFd);
+    throw EFileError("Cannot create file \"" + ForMessages + "\". " +
+                     SystemErrorText(error ? error : ENOSPC));
+  }
+}
+
+TSaveStage::~TSaveStage() {
+  if (FFd < 0) return;
+  EmptyStage(FFd);
+  ::rmdir(FPath.c_str());
+  ::close(FFd);
+  FFd = -1;
+}
+
+int TSaveStage::Create(const std::string& Name, unsigned Mode,
+                       const std::string& ForMessages) const {
+  const int fd = ::openat(FFd, Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          static_cast<mode_t>(Mode));
+  if (fd < 0)
+    throw EFileError("Cannot create file \"" + ForMessages + "\". " + SystemErrorText(errno));
+  return fd;
+}
+
+void SweepEndedSaves(const std::string& Folder) {
+  DIR* dir = ::opendir(Folder.c_str());
+  if (dir == nullptr) return;
+  std::vector<std::string> found;
+  while (const dirent* entry = ::readdir(dir))
+    if ((entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN) && IsSaveStageName(entry->d_name))
+      found.emplace_back(entry->d_name);
+  ::closedir(dir);
+  const time_t now = ::time(nullptr);
+  for (const std::string& name : found) {
+    const std::string path = Folder + "/" + name;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    // Only this user's, a few seconds old (a save takes its lock right after it made the folder)
+    // and held by no save that still runs, and marked as a save's.
+    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && now - st.st_mtime >= 3 &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && HoldsStageMark(fd)) {
+      EmptyStage(fd);
+      ::rmdir(path.c_str());
+    }
+    ::close(fd);
+  }
+}
 
 // Written with the system's calls rather than QSaveFile, whose failed writes report "Unknown
 // error": the user is told why, a full disk included.
@@ -442,15 +531,11 @@ TSafeSaveFile::TSafeSaveFile(const std::string& fileName, const std::string& per
     : FFileName(fileName),
       FTarget(link == TSaveLink::WriteThrough ? SaveTarget(fileName) : fileName) {
   RefuseSpecialTarget(FTarget, FFileName);
-  const TSaveTempName name = SaveTempNameOf(FTarget);
-  RemoveLeftoverSaves(name);
-  FTemp = name.Folder + "/" + name.Prefix + std::string(SaveTempRandomChars, 'X');
-  // Not inherited by the programs this one starts (a plug-in) while the save runs.
-  FFd = ::mkostemp(FTemp.data(), O_CLOEXEC);
-  if (FFd < 0) Fail("Cannot create file", errno);
-  // Held until the file is renamed or the program ends, so that another save of the same name
-  // does not take it for a leftover.
-  ::flock(FFd, LOCK_EX | LOCK_NB);
+  const TSaveStageName name = SaveStageNameOf(FTarget);
+  SweepEndedSaves(name.Folder);
+  FStage = std::make_unique<TSaveStage>(FTarget, FFileName);
+  FTemp = FStage->Path() + "/file";
+  FFd = FStage->Create("file", 0600, FFileName);
   struct stat st {};
   const std::string& modeOf = permissionsOf.empty() ? FTarget : permissionsOf;
   // A link that is replaced gives no permissions: the new file takes the usual ones.
@@ -463,7 +548,7 @@ TSafeSaveFile::TSafeSaveFile(const std::string& fileName, const std::string& per
     // The destructor does not run for an object that was never made.
     const int error = errno;
     ::close(FFd);
-    ::unlink(FTemp.c_str());
+    FStage.reset();
     Fail("Cannot create file", error);
   }
 }
@@ -471,7 +556,8 @@ TSafeSaveFile::TSafeSaveFile(const std::string& fileName, const std::string& per
 TSafeSaveFile::~TSafeSaveFile() {
   FDevice.reset();
   if (FFd >= 0) ::close(FFd);
-  if (!FCommitted && !FTemp.empty()) ::unlink(FTemp.c_str());
+  // The stage goes with what is left in it.
+  FStage.reset();
 }
 
 QIODevice& TSafeSaveFile::Device() {
@@ -524,9 +610,8 @@ TSaveRoute::~TSaveRoute() {
   SaveRouteOfThread = FBefore;
 }
 
-void TSafeSaveFile::Commit(const std::function<void(const std::string& temp)>& beforeRename) {
+void TSafeSaveFile::Commit() {
   Finish();
-  if (beforeRename) beforeRename(FTemp);
   if (SaveRouteOfThread != nullptr && SaveRouteOfThread->TakesTarget(FTarget)) {
     SaveRouteOfThread->CommitTarget(*this);
     if (!FCommitted) Fail("Cannot replace file", EAGAIN);
@@ -539,19 +624,12 @@ void TSafeSaveFile::PlaceOver() {
   Finish();
   // What took the name meanwhile is looked at again right before the rename.
   RefuseSpecialTarget(FTarget, FFileName);
-  // The file stays open, and so held, until it has its name: a save of that name meanwhile does
-  // not take it for a leftover.
   if (::rename(FTemp.c_str(), FTarget.c_str()) != 0) Fail("Cannot replace file", errno);
-  FCommitted = true;
-  // Flushed already (Finish): nothing of the file is left for the close to report.
-  ::close(FFd);
-  FFd = -1;
+  Placed();
 }
 
 bool TSafeSaveFile::CommitNew(const std::string& fileName) {
   Finish();
-  // The file stays open, and so held, until it has its name: a save of that name meanwhile
-  // does not take it for a leftover.
   if (::renameat2(AT_FDCWD, FTemp.c_str(), AT_FDCWD, fileName.c_str(), RENAME_NOREPLACE) == 0) {
     Placed();
     return true;
@@ -578,8 +656,10 @@ bool TSafeSaveFile::CommitNew(const std::string& fileName) {
 
 void TSafeSaveFile::Placed() {
   FCommitted = true;
+  // Flushed already (Finish): nothing of the file is left for the close to report.
   ::close(FFd);
   FFd = -1;
+  FStage.reset();
 }
 
 void TSafeSaveFile::Fail(const char* what, int error) const {
@@ -602,11 +682,6 @@ void SaveBytesSafely(const std::string& fileName, const uint8_t* data, int64_t s
 
 void CopyFileSafely(const std::string& source, const std::string& target) {
   TSafeSaveFile out(target, source);
-  CopyFileInto(source, out);
-  out.Commit();
-}
-
-void CopyFileInto(const std::string& source, TSafeSaveFile& out) {
   QFile in(LocalFileName(source));
   if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
     throw EFileError("Cannot open file \"" + source + "\". " + ErrorText(in));
@@ -619,4 +694,5 @@ void CopyFileInto(const std::string& source, TSafeSaveFile& out) {
     if (n == 0) break;
     out.Write(block.data(), n);
   }
+  out.Commit();
 }

@@ -264,19 +264,47 @@ enum class TSaveLink {
   Replace,
 };
 
-// A file being saved: a temporary file in the target's folder, named "." + the target's name +
-// ".~save-" + six letters or digits, which Commit renames over the target once everything was
-// written and flushed. Dropped without Commit, the temporary file goes and the target stays as
-// it was. Making one first removes what saves of the same target left when they were ended half
-// way (killed, or the system went down): files of that pattern only, of this user, a few seconds
-// old and not held by a save that is still writing. Failures throw EFileError naming fileName
-// and the system's reason ("No space left on device", "Permission denied", "Not a directory").
-// A file that exists keeps its permissions (or takes those of permissionsOf, when given); a
-// symbolic link keeps pointing at the file that receives the bytes, unless link says to replace
-// it. Nothing is renamed over a device, a pipe, a socket or a folder: the save refuses, naming
-// the file ("Cannot replace file "x". It is a pipe, not a file.").
-struct stat;
+// A save's own hidden folder beside the files it writes: "." + a name + ".~save-" + six letters
+// or digits, holding a mark file that tells it is a folder of this program's saves. New files are
+// written whole in it before they take their names (a rename within the folder's file system),
+// and files a save removes leave their folder by a rename into it, so that nothing large is freed
+// while a save holds a folder's lock. The folder is held (an exclusive flock) while its save runs
+// and goes, with what is left in it, when the stage ends. What an ended save left (killed, the
+// system went down) is removed by a later save of the folder (SweepEndedSaves); nothing else of
+// that name's form is ever removed: a folder or file the user named so is the user's.
+class TSaveStage {
+ public:
+  // Makes the folder beside Target (named after Target's name). Throws EFileError naming
+  // ForMessages and the system's reason.
+  TSaveStage(const std::string& Target, const std::string& ForMessages);
+  TSaveStage(const TSaveStage&) = delete;
+  TSaveStage& operator=(const TSaveStage&) = delete;
+  ~TSaveStage();
+  // The folder's full name and its open descriptor.
+  const std::string& Path() const { return FPath; }
+  int Fd() const { return FFd; }
+  // Creates the file Name in the folder with Mode (nothing there before); throws EFileError
+  // naming ForMessages.
+  int Create(const std::string& Name, unsigned Mode, const std::string& ForMessages) const;
 
+ private:
+  std::string FPath;
+  int FFd = -1;
+};
+
+// Removes the stages that ended saves left in Folder: marked folders of this user, a few seconds
+// old, that no running save holds. Nothing here fails a save.
+void SweepEndedSaves(const std::string& Folder);
+
+// A file being saved: a temporary file in a stage of its own beside the target (TSaveStage),
+// which Commit renames over the target once everything was written and flushed. Dropped without
+// Commit, the temporary file goes and the target stays as it was. Making one first removes what
+// ended saves left in the target's folder (SweepEndedSaves). Failures throw EFileError naming
+// fileName and the system's reason ("No space left on device", "Permission denied", "Not a
+// directory"). A file that exists keeps its permissions (or takes those of permissionsOf, when
+// given); a symbolic link keeps pointing at the file that receives the bytes, unless link says to
+// replace it. Nothing is renamed over a device, a pipe, a socket or a folder: the save refuses,
+// naming the file ("Cannot replace file "x". It is a pipe, not a file.").
 class TSafeSaveFile {
  public:
   explicit TSafeSaveFile(const std::string& fileName, const std::string& permissionsOf = {},
@@ -289,24 +317,17 @@ class TSafeSaveFile {
   QIODevice& Device();
   void Write(const void* data, int64_t size);
   // Flushes what was written to the disk (a full disk may show only here); the temporary file
-  // stays open and held, waiting for Commit or CommitNew.
+  // stays, waiting for Commit or CommitNew.
   void Finish();
-  // Flushes the file to the disk and renames it over the target. beforeRename, when set, is
-  // called with the complete temporary file's name just before the rename (to note what is about
-  // to take the target's place); what it throws leaves the target as it was. While a save route
-  // of this thread takes the target (TSaveRoute), the route puts the file in place instead.
-  void Commit(const std::function<void(const std::string& temp)>& beforeRename = {});
-  // Renames the complete file over the target right now (for the route that decided so); the
-  // file stays held until it has its name.
+  // Flushes the file to the disk and renames it over the target. While a save route of this
+  // thread takes the target (TSaveRoute), the route puts the file in place instead.
+  void Commit();
+  // Renames the complete file over the target right now (for the route that decided so).
   void PlaceOver();
   // Flushes the file and gives it the name fileName (in the target's folder) only when no file
   // has that name: a file that took the name meanwhile (another save, another program) is never
   // replaced. False when the name is taken; the temporary file then stays, for another name.
   bool CommitNew(const std::string& fileName);
-  // The complete temporary file's name.
-  const std::string& TempName() const { return FTemp; }
-  // The file whose place it takes (a link to it followed when the save writes through it).
-  const std::string& Target() const { return FTarget; }
   // Whether the file has taken its name (Commit or CommitNew).
   bool Committed() const { return FCommitted; }
 
@@ -316,6 +337,7 @@ class TSafeSaveFile {
 
   std::string FFileName;  // as given, for the messages
   std::string FTarget;    // the file that gets replaced
+  std::unique_ptr<TSaveStage> FStage;
   std::string FTemp;
   int FFd = -1;
   std::unique_ptr<QFile> FDevice;
@@ -357,8 +379,6 @@ void SaveFileSafely(const std::string& fileName, const std::function<void(QIODev
 void SaveBytesSafely(const std::string& fileName, const uint8_t* data, int64_t size);
 // Copies the file source to target through a TSafeSaveFile; target takes source's permissions.
 void CopyFileSafely(const std::string& source, const std::string& target);
-// Writes the bytes of the file source into out (which its caller puts in place).
-void CopyFileInto(const std::string& source, TSafeSaveFile& out);
 // Writes size bytes to out (the device SaveFileSafely hands over) until all are taken; throws
 // EFileError naming the file and the system's reason (a full disk, a size limit) otherwise.
 void WriteAllBytes(QIODevice& out, const void* data, int64_t size);

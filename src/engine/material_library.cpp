@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <QHashFunctions>
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -148,6 +150,11 @@ void TGLMaterialLibrary::Delete(int32_t index) {
   FMaterials.erase(FMaterials.begin() + index);
 }
 
+uint64_t PictureBytesHash(const void* Data, size_t Size) {
+  const uint64_t Hash = qHashBits(Data, Size, 0);
+  return Hash == 0 ? 1 : Hash;
+}
+
 std::vector<int64_t> TGLTexture::PictureFileIdOf(const std::string& Path) {
   struct stat St {};
   if (Path.empty() || ::stat(Path.c_str(), &St) != 0) return {};
@@ -260,8 +267,10 @@ bool TGLMaterialLibrary::LoadTexture(TGLLibMaterial& material, const std::string
   const std::string path = FindTextureFile(name);
   const auto fromFile = [&texture, &path] {
     QByteArray read;
+    const std::string full = FullTexturePath(path);
+    const std::vector<int64_t> id = TGLTexture::PictureFileIdOf(full);
     texture.Image = DecodeTextureFile(path, read);
-    texture.SetPictureFileRead(FullTexturePath(path), std::move(read));
+    texture.SetPictureFileRead(full, read, id);
     texture.PlaceholderKey = 0;
     return true;
   };

@@ -111,6 +111,10 @@ class TGLFaceProperties {
   int32_t FShininess = 0;
 };
 
+// A hash of a picture file's bytes, to tell two files apart (never 0); no protection against
+// anyone.
+uint64_t PictureBytesHash(const void* Data, size_t Size);
+
 class TGLTexture {
  public:
   bool Disabled = true;
@@ -143,9 +147,10 @@ class TGLTexture {
   // PictureFile as it was when the pixels were read from or written to it (PictureFileIdOf):
   // a file that is no longer that one may no longer hold them.
   std::vector<int64_t> PictureFileId;
-  // The bytes PictureFile held when the pixels were read from it (empty when they were written
-  // to it): should the file be replaced since, a save writes these very bytes elsewhere.
-  QByteArray PictureFileBytes;
+  // The hash of the bytes PictureFile held when the pixels were read from it (PictureBytesHash;
+  // 0: not known). What tells the file, not its bytes: a file that no longer holds the picture
+  // at a save gets the picture shown written under a free name.
+  uint64_t PictureFileHash = 0;
   // The image holds the pixels of PictureFile as read or written (the file may be gone since).
   bool HoldsFilePicture() const {
     return !PictureFile.empty() && PictureFileKey != 0 && Image.cacheKey() == PictureFileKey;
@@ -155,16 +160,19 @@ class TGLTexture {
   }
   // The image as it is now holds the pixels of the file Path (read from it or written to it);
   // an empty Path: of no file.
-  void SetPictureFile(const std::string& Path) {
+  void SetPictureFile(const std::string& Path, uint64_t Hash = 0) {
     PictureFile = Path;
     PictureFileKey = Path.empty() ? 0 : Image.cacheKey();
     PictureFileId = PictureFileIdOf(Path);
-    PictureFileBytes.clear();
+    PictureFileHash = Hash;
   }
-  // The image as it is now was read from the file Path, which held Bytes.
-  void SetPictureFileRead(const std::string& Path, QByteArray Bytes) {
-    SetPictureFile(Path);
-    PictureFileBytes = std::move(Bytes);
+  // The image as it is now was read from the file Path, which held Bytes and was IdBefore
+  // (PictureFileIdOf) when the read began: a file replaced during the read is told by no
+  // identity, only by the hash of what was read.
+  void SetPictureFileRead(const std::string& Path, const QByteArray& Bytes,
+                          const std::vector<int64_t>& IdBefore) {
+    SetPictureFile(Path, PictureBytesHash(Bytes.constData(), static_cast<size_t>(Bytes.size())));
+    if (PictureFileId != IdBefore) PictureFileId.clear();
   }
   // The file as the system tells it now (device, inode, size, modification and change times,
   // a link followed); empty when there is none.

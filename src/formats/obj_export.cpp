@@ -245,8 +245,7 @@ std::string ObjMtlText(const TGLBaseMesh& Mesh,
 
 bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName,
                   const TGLBaseMesh& Mesh, const TObjTextureFileNameEvent& GetTextureFileName,
-                  const TNormalsMhsA* SmoothBits, const TObjSaveStepHook& BeforeReplace,
-                  TObjSaveContext* Context) {
+                  const TNormalsMhsA* SmoothBits, TObjSaveContext* Context) {
   // The OBJ file names the material file, and the OBJ file there before (or another one) may
   // name the old material file of that name. The two files cannot be renamed at once, and the
   // reader takes a material from the first block of its name, so no one material file serves
@@ -255,50 +254,73 @@ bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName
   // with its materials, old or new. Hence, when another material file is there, the new one is
   // first written under a free name beside it and the new OBJ file comes naming that one; then
   // the material file is replaced and the OBJ file again, now naming it; the side file goes
-  // last. Every file is written whole before the first rename, so a write that fails (a full
-  // disk) leaves the old files as they were. The material file is replaced only while it is
-  // what it was when the export began (the caller chose to replace it) or as an export of this
-  // OBJ file wrote it; otherwise the OBJ file keeps naming the side file.
+  // last. Every file is written whole and flushed before the first rename, so a write that fails
+  // (a full disk) leaves the old files as they were. What may be replaced is decided by the save
+  // of the OBJ file, at the moment it acts.
   const std::string mtlFile = ObjMaterialFileName(MtlFileName);
   const std::string mtl = ObjMtlText(Mesh, GetTextureFileName);
-  TModelSave* const Save = Context ? Context->Save : nullptr;
-  const TNameId was = NameIdOf(mtlFile);
-  // What the export may replace at the material file's name besides a file of the OBJ file's own.
-  const TNameId allowed = Context && Context->Chosen ? Context->MtlWas : was;
-  // The material file as it was when it was found to hold these very materials.
-  TNameId sameAs;
-  if (!was.empty()) {
-    try {
-      // A material file too large for the reader is one no OBJ file reads materials from; a pipe
-      // or a device is never read.
-      const std::vector<uint8_t> old = ReadRegularFileBytes(mtlFile, MaxMtlFileBytes);
-      if (std::equal(old.begin(), old.end(), mtl.begin(), mtl.end(),
-                     [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); }) &&
-          NameIdOf(mtlFile) == was)
-        sameAs = was;
-    } catch (const EFileError&) {
-      // None, too large, unreadable, or no file.
+  // An export on its own is a save of its own, whose record lives as long as it.
+  std::optional<TWrittenFiles> ownRecord;
+  std::optional<TModelSave> ownSave;
+  TModelSave* save = Context ? Context->Save : nullptr;
+  if (save == nullptr) save = &ownSave.emplace(ownRecord.emplace(), ObjFileName);
+  // What may be replaced at the material file's name, as it was when that was decided.
+  std::optional<TFileStamp> mayReplace;
+  TModelSave::TMayReplace may = TModelSave::TMayReplace::Own;
+  if (Context && Context->MtlSeen) {
+    mayReplace = Context->MtlSeen;
+    may = Context->MtlConfirmed ? TModelSave::TMayReplace::Confirmed
+                                : TModelSave::TMayReplace::Named;
+  } else if (!Context) {
+    // On its own: the material file the OBJ file it replaces names.
+    std::error_code error;
+    for (const std::string& old : ObjNamedMaterialFiles(ObjFileName))
+      if (std::filesystem::equivalent(old, mtlFile, error)) {
+        mayReplace = FileStampOf(mtlFile);
+        if (mayReplace->Size < 0) mayReplace.reset();
+        may = TModelSave::TMayReplace::Named;
+      }
+  }
+  if (!mayReplace) mayReplace = save->OwnFile(mtlFile);
+  const bool there = NameTakenOnDisk(mtlFile);
+  // The material file as it was seen holding these very materials, in one look.
+  std::optional<TFileStamp> sameAs;
+  if (there) {
+    struct stat before {};
+    if (::lstat(mtlFile.c_str(), &before) == 0 && S_ISREG(before.st_mode)) {
+      try {
+        // A material file too large for the reader is one no OBJ file reads materials from; a
+        // pipe or a device is never read.
+        const std::vector<uint8_t> old = ReadRegularFileBytes(mtlFile, MaxMtlFileBytes);
+        struct stat after {};
+        if (std::equal(old.begin(), old.end(), mtl.begin(), mtl.end(),
+                       [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); }) &&
+            ::lstat(mtlFile.c_str(), &after) == 0 && StampOfStat(after) == StampOfStat(before))
+          sameAs = StampOfStat(before);
+      } catch (const EFileError&) {
+        // Too large, unreadable, or gone.
+      }
     }
   }
-  // Named as it is only while it is still that file (decided by the save of the OBJ file).
-  const bool same = !sameAs.empty() && (!Save || Save->NameAsIs({{mtlFile, sameAs}}).front());
-  const auto step = [&] {
-    if (BeforeReplace) BeforeReplace();
+  // Named as it is only while it is still what was compared.
+  const bool same = sameAs && save->NameAsIs({{mtlFile, *sameAs}}).front();
+  // The materials as a new file of the save, written whole and flushed.
+  const auto stageMtl = [&] {
+    std::unique_ptr<TStagedFile> staged = save->Stage(mtlFile);
+    staged->Write(mtl.data(), static_cast<int64_t>(mtl.size()));
+    staged->Finish();
+    return staged;
   };
-  // New files take their names only while they are free.
-  const auto placeNew = [&](TSafeSaveFile& file, const std::string& name) -> bool {
-    step();
-    if (Save) return Save->PlaceNew({{name, nullptr, &file, {}}}).front();
-    return file.CommitNew(name);
+  const auto placeNew = [&](TStagedFile& file, const std::string& name) -> bool {
+    return save->PlaceNew({{name, &file}}).front();
   };
   // The OBJ file takes its place naming Named (the save checks then what it names).
   const auto commitObj = [&](TSafeSaveFile& obj, const std::string& named) {
-    step();
-    if (Save) Save->AlsoNaming({named});
+    save->AlsoNaming({named});
     obj.Commit();
   };
-  // The OBJ text, written whole into a temporary file for the OBJ file, naming Mtl (and the same
-  // text naming Side into a second one, when Side is given).
+  // The OBJ text, written whole and flushed into a temporary file for the OBJ file, naming Mtl
+  // (and the same text naming Side into a second one, when Side is given).
   const auto writeObj = [&](const std::string& named, TSafeSaveFile& obj, const std::string& side,
                             TSafeSaveFile* sideObj) {
     const std::string header = ObjHeaderText(named);
@@ -315,6 +337,8 @@ bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName
     TTextBlockWriter out(sink);
     WriteObjBody(out, Mesh, SmoothBits);
     out.Flush();
+    obj.Finish();
+    if (sideObj) sideObj->Finish();
   };
   // The material file under a free side name, until one is free when it takes it.
   std::vector<std::string> sideNames;
@@ -322,13 +346,12 @@ bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName
     for (;;) {
       const std::string side = SideMaterialFileName(mtlFile, sideNames);
       sideNames.push_back(side);
-      TSafeSaveFile sideMtl(side, std::string(), TSaveLink::Replace);
-      sideMtl.Write(mtl.data(), static_cast<int64_t>(mtl.size()));
+      const std::unique_ptr<TStagedFile> sideMtl = stageMtl();
       if (!sideObj) {
         sideObj.emplace(ObjFileName);
         writeObj(side, *sideObj, {}, nullptr);
       }
-      if (placeNew(sideMtl, side)) return side;
+      if (placeNew(*sideMtl, side)) return side;
       // Taken meanwhile: the OBJ file is written again naming the next one.
       sideObj.reset();
     }
@@ -336,22 +359,13 @@ bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName
   // A side file this export put in place goes again when the OBJ file never came to name it.
   std::string placedSide;
   const auto dropSide = [&] {
-    if (placedSide.empty()) return;
-    if (Save) {
-      Save->RemoveOwn({placedSide});
-    } else {
-      std::error_code error;
-      std::filesystem::remove(placedSide, error);
-    }
+    if (!placedSide.empty()) save->RemoveOwn({placedSide});
   };
   std::string named = mtlFile;
-  if (was.empty() || same) {
+  if (!there || same) {
     // No material file there, or one that holds these very materials: the OBJ file names it.
-    std::optional<TSafeSaveFile> newMtl;
-    if (was.empty()) {
-      newMtl.emplace(mtlFile, std::string(), TSaveLink::Replace);
-      newMtl->Write(mtl.data(), static_cast<int64_t>(mtl.size()));
-    }
+    std::unique_ptr<TStagedFile> newMtl;
+    if (!there) newMtl = stageMtl();
     std::optional<TSafeSaveFile> obj;
     obj.emplace(ObjFileName);
     writeObj(mtlFile, *obj, {}, nullptr);
@@ -369,8 +383,7 @@ bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName
     }
   } else {
     // The files the user named first, so that a failure names one of them.
-    TSafeSaveFile newMtl(mtlFile, {}, TSaveLink::Replace);
-    newMtl.Write(mtl.data(), static_cast<int64_t>(mtl.size()));
+    const std::unique_ptr<TStagedFile> newMtl = stageMtl();
     const std::string firstSide = SideMaterialFileName(mtlFile, {});
     TSafeSaveFile obj(ObjFileName);
     std::optional<TSafeSaveFile> sideObj;
@@ -381,9 +394,8 @@ bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName
     {
       // The first side name, written with the text above, when it is still free.
       sideNames.push_back(firstSide);
-      TSafeSaveFile sideMtl(firstSide, std::string(), TSaveLink::Replace);
-      sideMtl.Write(mtl.data(), static_cast<int64_t>(mtl.size()));
-      if (placeNew(sideMtl, firstSide)) {
+      const std::unique_ptr<TStagedFile> sideMtl = stageMtl();
+      if (placeNew(*sideMtl, firstSide)) {
         side = firstSide;
       } else {
         sideObj.reset();
@@ -402,15 +414,7 @@ bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName
     named = side;
     bool replaced = false;
     try {
-      step();
-      if (Save) {
-        replaced =
-            Save->Replace({{mtlFile, nullptr, &newMtl, allowed, Context && Context->MtlConfirmed}})
-                .front();
-      } else if (!allowed.empty() && NameIdOf(mtlFile) == allowed) {
-        newMtl.Commit();
-        replaced = true;
-      }
+      replaced = mayReplace && save->Replace(mtlFile, *mayReplace, *newMtl, may);
     } catch (const EStreamError&) {
       // The material file cannot be replaced (another user's in a shared folder, a file that
       // may not change, a failing disk): it keeps its bytes, and the OBJ file names the side
@@ -421,12 +425,7 @@ bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName
       try {
         commitObj(obj, mtlFile);
         named = mtlFile;
-        if (Save) {
-          Save->RemoveOwn({side});
-        } else {
-          std::error_code error;
-          std::filesystem::remove(side, error);
-        }
+        save->RemoveOwn({side});
       } catch (const TNamesChanged&) {
         throw;
       } catch (const EStreamError&) {
@@ -436,18 +435,18 @@ bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName
     }
   }
   if (Context) Context->MtlNamed = named;
+  if (ownSave) ownSave->Complete();
   return true;
 }
 
 bool ExportModelObjMtl(const std::string& ObjFileName, const std::string& MtlFileName,
                        const TMeshAs& Model, TGLMaterialLibrary* Library,
                        const TObjTextureFileNameEvent& GetTextureFileName,
-                       const TObjSaveStepHook& BeforeReplace, TObjSaveContext* Context) {
+                       TObjSaveContext* Context) {
   TGLFreeForm copy;
   copy.MaterialLibrary = Library;
   ModelToBaseMesh(Model, copy, false);
   TNormalsMhsA bits;
   GetModelSmoothBits(Model, bits);
-  return ExportObjMtl(ObjFileName, MtlFileName, copy, GetTextureFileName, &bits, BeforeReplace,
-                      Context);
+  return ExportObjMtl(ObjFileName, MtlFileName, copy, GetTextureFileName, &bits, Context);
 }

@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "common/written_files.h"
 #include "model/model_records.h"
 #include "model/model_records_ext.h"
 
@@ -20,21 +22,16 @@ class TModelSave;
 // The texture file recorded for a material; empty when none.
 using TObjTextureFileNameEvent = std::function<std::string(const std::string& MaterialName)>;
 
-// Called before each file of an OBJ export replaces its target. Tests throw from it to leave
-// the files as a save killed at that point leaves them.
-using TObjSaveStepHook = std::function<void()>;
-
 // What an export that is part of a save of the OBJ file is told, and tells.
 struct TObjSaveContext {
   // The save of the OBJ file, which decides what may be replaced and notes what the export
-  // writes; null: the export alone.
+  // writes; null: the export is a save of its own.
   TModelSave* Save = nullptr;
-  // Whether the save chose to replace the material file as it was then (MtlWas: what was at its
-  // name, NameIdOf; empty when only a file the OBJ file's exports wrote is to be replaced).
-  // Without a choice, the material file as it is when the export begins is replaced.
-  bool Chosen = false;
-  std::vector<int64_t> MtlWas;
-  // The user allowed MtlWas to be replaced (else another model file that names it keeps it).
+  // What the save chose to replace at the material file's name besides a file of the OBJ file's
+  // own (the material file the OBJ file it replaces names, or one the user allowed), as it was
+  // when the choice was made; nullopt: only a file of the OBJ file's own.
+  std::optional<TFileStamp> MtlSeen;
+  // The user allowed MtlSeen to be replaced (else another model file that names it keeps it).
   bool MtlConfirmed = false;
   // The material file the OBJ file names, once written.
   std::string MtlNamed;
@@ -42,22 +39,21 @@ struct TObjSaveContext {
 
 // Writes the materials of Mesh's face groups into the material file (MtlFileName as
 // ObjMaterialFileName gives it) and Mesh as OBJ text naming that file into ObjFileName, each
-// through a temporary file; the files replace their targets only when all were completely
+// written whole and flushed first; the files take their names only when all were completely
 // written, in an order that leaves a pair that opens as the old model with its materials or as
 // the new one with its own at every point between (a save ended there may leave the new
 // material file beside the old one under its name with "-new", which the OBJ file then names).
 // SmoothBits (per mesh object, face group and triangle; may be null) puts the faces under "s"
 // lines. The material file is replaced only while it is still what it was when the caller chose
-// to replace it (Context), or as an export of the OBJ file wrote it (the save of the OBJ file
-// decides that at the rename); otherwise it keeps its bytes and the OBJ file names the side file,
-// a file of a free name. Returns true; a file that cannot be written
-// throws EFileError naming the file and the system's reason (a pipe or a device at the material
-// file's name too), and the writer's errors (EInvalidVectorFile for a number that is not finite)
-// pass to the caller as well.
+// to replace it (Context; on its own, the material file the OBJ file it replaces names), or as
+// an export of the OBJ file wrote it, as the save of the OBJ file decides at the rename;
+// otherwise it keeps its bytes and the OBJ file names the side file, a file of a free name.
+// Returns true; a file that cannot be written throws EFileError naming the file and the system's
+// reason (a pipe or a device at the material file's name too), and the writer's errors
+// (EInvalidVectorFile for a number that is not finite) pass to the caller as well.
 bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName,
                   const TGLBaseMesh& Mesh, const TObjTextureFileNameEvent& GetTextureFileName,
-                  const TNormalsMhsA* SmoothBits = nullptr,
-                  const TObjSaveStepHook& BeforeReplace = {}, TObjSaveContext* Context = nullptr);
+                  const TNormalsMhsA* SmoothBits = nullptr, TObjSaveContext* Context = nullptr);
 
 // The name each material of Mesh's face groups that its library holds is written under, by
 // material name. The OBJ reader takes a material name up to its first blank, so blanks and
@@ -83,5 +79,4 @@ std::string ObjMtlText(const TGLBaseMesh& Mesh, const TObjTextureFileNameEvent& 
 bool ExportModelObjMtl(const std::string& ObjFileName, const std::string& MtlFileName,
                        const TMeshAs& Model, TGLMaterialLibrary* Library,
                        const TObjTextureFileNameEvent& GetTextureFileName,
-                       const TObjSaveStepHook& BeforeReplace = {},
                        TObjSaveContext* Context = nullptr);

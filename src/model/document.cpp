@@ -120,8 +120,9 @@ void TDocument::DiscardMaterialChanges() {
       if (T.PictureFile.empty() || T.HoldsFilePicture() || T.ShowsPlaceholder()) continue;
       try {
         QByteArray Read;
+        const std::vector<int64_t> Id = TGLTexture::PictureFileIdOf(T.PictureFile);
         T.Image = LoadTexturePicture(T.PictureFile, &Read);
-        T.SetPictureFileRead(T.PictureFile, std::move(Read));
+        T.SetPictureFileRead(T.PictureFile, Read, Id);
       } catch (const std::exception&) {
         // The file is gone or does not read: the picture stays as it is.
         continue;

@@ -22,6 +22,7 @@ struct TPickRay;
 struct TUndoMenuItem;
 class TUndoPointOnce;
 enum class TMouseButton : uint8_t;
+enum class TSaveStep;
 
 // What a Ctrl drag in a viewport does to what it picked.
 enum class TViewportDrag { Move, Scale, Rotate, MoveRotate };
@@ -292,6 +293,9 @@ class TEditorHost {
   }
   // The save's wait ended.
   virtual void SaveWaitEnded() {}
+  // A save came to Step (common/model_save.h); nothing is done here. A test's host holds the
+  // save there or changes a file right then.
+  virtual void SaveStep(TSaveStep /*Step*/) {}
   // The animation configuration of a Quake III model, chosen in the open dialog (filter
   // "*.cfg", no name proposed); false when none was chosen.
   virtual bool ChooseAnimationConfigFile(std::string& /*FileName*/) { return false; }

@@ -41,7 +41,7 @@ void AssignSettings(TGLLibMaterial& Material, const TGLLibMaterial& From) {
   Material.Texture.PictureFile = std::move(Picture.PictureFile);
   Material.Texture.PictureFileKey = Picture.PictureFileKey;
   Material.Texture.PictureFileId = std::move(Picture.PictureFileId);
-  Material.Texture.PictureFileBytes = std::move(Picture.PictureFileBytes);
+  Material.Texture.PictureFileHash = Picture.PictureFileHash;
   Material.Texture.PlaceholderKey = Picture.PlaceholderKey;
   Material.Texture.DirtySteps = std::move(Picture.DirtySteps);
 }

@@ -138,6 +138,7 @@ bool TTxEdit::LoadTextureForMaterial() {
     if (!Page.AskOpenPicture(FileName)) return false;
     QImage Picture;
     QByteArray Read;
+    const std::vector<int64_t> Id = TGLTexture::PictureFileIdOf(FullTexturePath(FileName));
     try {
       Picture = LoadTexturePicture(FileName, &Read);
     } catch (const ETextureFileError& E) {
@@ -149,7 +150,7 @@ bool TTxEdit::LoadTextureForMaterial() {
     Target.Texture.Disabled = false;
     Target.Texture.TextureMode = tmModulate;
     Target.Texture.Image = std::move(Picture);
-    Target.Texture.SetPictureFileRead(FullTexturePath(FileName), std::move(Read));
+    Target.Texture.SetPictureFileRead(FullTexturePath(FileName), Read, Id);
     if (FMatFileNames)
       FMatFileNames->SetFilePath(Target.Name, WithoutFolder(FileName), FullTexturePath(FileName));
     if (IsMaterialSelected()) DrawMaterSelectedTexture(Target.Name);

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <chrono>
 #include <filesystem>
@@ -21,6 +20,7 @@
 #include "app/recent_files.h"
 #include "app/screenshots.h"
 #include "common/files_folders.h"
+#include "engine/binary_stream.h"
 #include "formats/format_registry.h"
 #include "model/document.h"
 #include "primitives/primitive_presets.h"
@@ -47,7 +47,9 @@ std::vector<std::string> LookAlikes(const std::string& Target) {
           "." + Target + ".~save-a1B2c3d",
           "." + Target + ".~save-a1-2c3",
           "." + Target + ".a1B2c3",
-          "." + Target + "~save-a1B2c3"};
+          "." + Target + "~save-a1B2c3",
+          // Of the very form of a save's own folder, but no folder a save made.
+          "." + Target + ".~save-Mine01"};
 }
 
 class SaveKeepsUserFiles : public ::testing::Test {
@@ -160,9 +162,15 @@ TEST_F(SaveKeepsUserFiles, LookAlikesOfTheTemporaryFilesSurviveEverySave) {
     if (saver.Target == "model.obj")
       for (const std::string& Name : LookAlikes("model.mtl")) names.push_back(Name);
     for (const std::string& Name : names) MakeOld(Name, "mine: " + Name);
-    // A leftover of a killed save of this target, which does go.
+    // A leftover of a killed save of this target (its marked folder), which does go.
     const std::string leftover = "." + saver.Target + ".~save-Zz9Aa0";
-    MakeOld(leftover, "half");
+    {
+      const TSaveStage stage(Path(saver.Target), saver.Target);
+      std::filesystem::copy(stage.Path(), Path(leftover));
+    }
+    MakeOld(leftover + "/f1", "half");
+    std::filesystem::last_write_time(
+        Path(leftover), std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5));
     // Saved over a file of that name, and once more over the file just written.
     MakeOld(saver.Target, "old");
     saver.Save(Path(saver.Target));
@@ -171,10 +179,10 @@ TEST_F(SaveKeepsUserFiles, LookAlikesOfTheTemporaryFilesSurviveEverySave) {
     for (const std::string& Name : names) EXPECT_EQ(Content(Name), "mine: " + Name) << Name;
     EXPECT_FALSE(QFile::exists(QString::fromStdString(Path(leftover))));
   }
-  // No temporary file of any save stays.
-  const QRegularExpression temporary(QStringLiteral("^\\..*\\.~save-[A-Za-z0-9]{6}$"));
-  for (const QString& File : Files())
-    EXPECT_FALSE(temporary.match(File).hasMatch()) << File.toStdString();
+  // No folder of any save stays.
+  for (const QString& Folder : QDir(Dir.path()).entryList(QDir::Dirs | QDir::Hidden |
+                                                          QDir::NoDotAndDotDot))
+    EXPECT_FALSE(QFile::exists(Dir.filePath(Folder + "/vexmo3d-save"))) << Folder.toStdString();
 }
 
 }  // namespace

@@ -37,8 +37,8 @@ struct THold {
   std::promise<void> Go;
   std::shared_future<void> GoFuture = Go.get_future().share();
   bool Used = false;
-  std::function<void(std::string_view)> At(std::string_view Step) {
-    return [this, Step = std::string(Step)](std::string_view Now) {
+  std::function<void(TSaveStep)> At(TSaveStep Step) {
+    return [this, Step](TSaveStep Now) {
       if (Now != Step || Used) return;
       Used = true;
       Reached.set_value();
@@ -109,7 +109,7 @@ TEST_F(SavesDecideUnderLock, APictureNamedAsItIsHoldsWhileItsOwnersSaveRunsMeanw
     ASSERT_NO_FATAL_FAILURE(Save("home1", "srcA/m.obj", Out + "a.obj"));
     THold Hold;
     const auto Held = Run(TwoDataFolders ? "home2" : "home1", "srcA/m.obj");
-    Held->Files->SaveStepHook = Hold.At("named");
+    Held->Host.OnSaveStep = Hold.At(TSaveStep::Named);
     auto Saving =
         std::async(std::launch::async, [&] { return Held->Files->SaveToFile(At(Out + "b.vxm")); });
     Hold.Reached.get_future().wait();
@@ -151,7 +151,7 @@ TEST_F(SavesDecideUnderLock, TwoSavesOfOneFileFromTwoDataFoldersEachKeepTheirVer
   ASSERT_TRUE(Keeping("home1", "srcC/m.obj")->Files->SaveToFile(At("out/m.vxm")));
   THold Hold;
   const auto Held = Keeping("home2", "srcB/m.obj");
-  Held->Files->SaveStepHook = Hold.At("commit");
+  Held->Host.OnSaveStep = Hold.At(TSaveStep::Commit);
   auto Saving =
       std::async(std::launch::async, [&] { return Held->Files->SaveToFile(At("out/m.vxm")); });
   Hold.Reached.get_future().wait();
@@ -165,7 +165,7 @@ TEST_F(SavesDecideUnderLock, TwoSavesOfOneFileFromTwoDataFoldersEachKeepTheirVer
 
 // A run has out/a.obj open (model A, its picture out/tex.png); another run saves model B over
 // out/a.obj, which replaces that model file's own tex.png. The first run's Save as out/b.vxm shows
-// what it showed: A, the very bytes it was read from, under a free name.
+// what it showed: A, its pixels written under a free name.
 TEST_F(SavesDecideUnderLock, APictureIsNamedByItsFileOnlyWhileTheFileStillHoldsIt) {
   ASSERT_NO_FATAL_FAILURE(Save("home1", "srcA/m.obj", "out/a.obj"));
   const auto Open = Run("home1", "out/a.obj");
@@ -173,7 +173,7 @@ TEST_F(SavesDecideUnderLock, APictureIsNamedByItsFileOnlyWhileTheFileStillHoldsI
   ASSERT_EQ(Bytes(At("out/tex.png")), Bytes(At("srcB/tex.png")));
   ASSERT_TRUE(Open->Files->SaveToFile(At("out/b.vxm"))) << Open->Files->LastError;
   EXPECT_EQ(Reopened(At("out/b.vxm"), "skin"), A);
-  EXPECT_EQ(Bytes(At("out/tex_2.png")), Bytes(At("srcA/tex.png")));
+  EXPECT_EQ(QImage(QString::fromStdString(At("out/tex_2.png"))).convertToFormat(A.format()), A);
   EXPECT_EQ(Reopened(At("out/a.obj"), "skin"), B);
 }
 
@@ -203,8 +203,8 @@ TEST_F(SavesDecideUnderLock, AnExchangeGoesBackWhenTheFileIsNoLongerTheOneChecke
     const auto R = Run("home1", "srcB/m.obj");
     bool Reached = false;
     std::string Users;
-    R->Files->SaveStepHook = [&](std::string_view Step) {
-      if (Step != "exchange" || Reached) return;
+    R->Host.OnSaveStep = [&](TSaveStep Step) {
+      if (Step != TSaveStep::Exchange || Reached) return;
       Reached = true;
       Case.Meanwhile(At(Out + "tex.png"));
       Users = Bytes(At(Out + "tex.png"));
@@ -229,8 +229,8 @@ TEST_F(SavesDecideUnderLock, AnObjExportWhoseMaterialFileCannotBeReplacedIsCompl
   std::ofstream(At("srcB/m.mtl")) << "newmtl skin\nKd 1 0 0\nmap_Kd big.png\n";
   std::filesystem::copy_file(At("srcB/tex.png"), At("srcB/big.png"));
   const auto R = Run("home1", "srcB/m.obj");
-  R->Files->SaveStepHook = [](std::string_view Step) {
-    if (Step == "exchange") throw EFileError("Cannot replace file \"m.mtl\". Input/output error");
+  R->Host.OnSaveStep = [](TSaveStep Step) {
+    if (Step == TSaveStep::Exchange) throw EFileError("Cannot replace file \"m.mtl\". Input/output error");
   };
   ASSERT_TRUE(R->Files->SaveToFile(At("out/m.obj"))) << R->Files->LastError;
   EXPECT_NE(Bytes(At("out/m.obj")).find("mtllib m-new.mtl"), std::string::npos);
@@ -242,26 +242,26 @@ TEST_F(SavesDecideUnderLock, AnObjExportWhoseMaterialFileCannotBeReplacedIsCompl
 }
 
 // The record's file of the folder cannot be written when the save comes to note its model file
-// (here it became a folder): the save is refused naming the record, before the model file is
-// replaced, and takes back the picture it had put in place.
-TEST_F(SavesDecideUnderLock, ASaveWhoseNotesCannotBeWrittenIsRefusedBeforeItsModelFile) {
+// (here it became a folder): the save goes on without the record, replacing nothing (its own
+// tex.png keeps its bytes, the new picture takes a free name), and says once it ended that the
+// record could not be kept, naming it.
+TEST_F(SavesDecideUnderLock, ASaveWhoseNotesCannotBeWrittenReplacesNothingAndSaysWhy) {
   ASSERT_NO_FATAL_FAILURE(Save("home1", "srcA/m.obj", "out/m.obj"));
-  const std::string Model = Bytes(At("out/m.obj"));
-  std::ofstream(At("srcB/m.mtl")) << "newmtl skin\nKd 1 1 1\nmap_Kd big.png\n";
-  std::filesystem::copy_file(At("srcB/tex.png"), At("srcB/big.png"));
+  const std::string Picture = Bytes(At("out/tex.png"));
   const auto R = Run("home1", "srcB/m.obj");
   const std::string Shard = WrittenFilesShardFile(At("home1/writtenfiles"), At("out/m.obj"));
-  R->Files->SaveStepHook = [&](std::string_view Step) {
-    if (Step != "commit") return;
+  R->Host.OnSaveStep = [&](TSaveStep Step) {
+    if (Step != TSaveStep::Commit) return;
     std::filesystem::remove(Shard);
     std::filesystem::create_directory(Shard);
   };
-  EXPECT_FALSE(R->Files->SaveToFile(At("out/m.obj")));
-  EXPECT_NE(R->Files->LastError.find(At("home1/writtenfiles")), std::string::npos)
-      << R->Files->LastError;
-  EXPECT_EQ(Bytes(At("out/m.obj")), Model);
-  EXPECT_FALSE(std::filesystem::exists(At("out/big.png")));
-  EXPECT_EQ(Reopened(At("out/m.obj"), "skin"), A);
+  ASSERT_TRUE(R->Files->SaveToFile(At("out/m.obj"))) << R->Files->LastError;
+  EXPECT_EQ(Bytes(At("out/tex.png")), Picture);
+  EXPECT_EQ(Reopened(At("out/m.obj"), "skin"), B);
+  ASSERT_EQ(R->Host.Messages.size(), 1u);
+  EXPECT_EQ(R->Host.Messages.front().find("Cannot write the record of saved files"), 0u)
+      << R->Host.Messages.front();
+  EXPECT_NE(R->Host.Messages.front().find(Shard), std::string::npos);
 }
 
 // A second save of a file another save holds waits, telling the user what for, who may cancel it:
@@ -278,7 +278,7 @@ TEST_F(SavesDecideUnderLock, ASaveWaitsTellingTheUserAndSpeaksOnceItHasLetGo) {
   const std::string Model = Bytes(At("out/m.vxm"));
   THold Hold;
   const auto Held = Run("home1", "srcB/m.obj");
-  Held->Files->SaveStepHook = Hold.At("commit");
+  Held->Host.OnSaveStep = Hold.At(TSaveStep::Commit);
   auto Saving =
       std::async(std::launch::async, [&] { return Held->Files->SaveToFile(At("out/m.vxm")); });
   Hold.Reached.get_future().wait();
@@ -312,7 +312,7 @@ TEST_F(SavesDecideUnderLock, ASaveWaitsTellingTheUserAndSpeaksOnceItHasLetGo) {
       TFakeHost::ShowMessage(Text);
       TSaveWaitingFor NoWait(0);
       TModelSave::TOptions Options;
-      Options.Waiting = &NoWait;
+      Options.Host = &NoWait;
       try {
         TModelSave Other(*Record, Model, Options);
       } catch (const EFileError&) {
@@ -370,14 +370,17 @@ TEST_F(SavesDecideUnderLock, PicturesToReplaceWaitInFilesNotInMemory) {
   for (int k = 0; k < Pictures; ++k)
     Doc.GLMaterialLibrary.LibMaterialByName("m" + std::to_string(k))
         ->Texture.Image.setPixel(1, 1, qRgb(0, 255, 0));
+  // The most files one of the save's folders holds (its mark aside).
   int Waiting = -1;
-  Files.SaveStepHook = [&](std::string_view Step) {
-    if (Step != "commit" || Waiting >= 0) return;
+  Host.OnSaveStep = [&](TSaveStep Step) {
+    if (Step != TSaveStep::Commit || Waiting >= 0) return;
     Waiting = 0;
     for (const auto& Entry : std::filesystem::directory_iterator(At("many")))
       if (Entry.is_directory() && Entry.path().filename().string().starts_with(".m.obj.~save-"))
-        Waiting = static_cast<int>(std::distance(std::filesystem::directory_iterator(Entry.path()),
-                                                 std::filesystem::directory_iterator()));
+        Waiting = std::max(
+            Waiting, static_cast<int>(std::distance(std::filesystem::directory_iterator(Entry.path()),
+                                                    std::filesystem::directory_iterator())) -
+                         1);
   };
   ASSERT_TRUE(Files.SaveToFile(At("many/m.obj"))) << Files.LastError;
   EXPECT_EQ(Waiting, Pictures);

@@ -265,19 +265,31 @@ TEST_F(SavesReplaceOnlyTheirOwn, AnObjExportEndedBetweenItsRenamesLeavesNothingF
         // Other colours: the material file differs, so the export goes through its side file.
         Doc.GLMaterialLibrary.LibMaterialByName("paint")->FrontProperties.Diffuse[0] = 0.5f;
       }
-      int Renames = 0;
+      // The export ends right before its EndedAt-th rename.
+      struct TEndingHost : TSaveWaitingFor {
+        int EndedAt = 0;
+        int Renames = 0;
+        TEndingHost() : TSaveWaitingFor(20) {}
+        void SaveStep(TSaveStep Step) override {
+          if (Step != TSaveStep::Place && Step != TSaveStep::Commit && Step != TSaveStep::Exchange)
+            return;
+          if (Renames++ == EndedAt) throw TEnded{};
+        }
+      } Ending;
+      Ending.EndedAt = EndedAt;
+      TModelSave::TOptions Options;
+      Options.Host = &Ending;
       std::optional<TModelSave> Ended;
-      Ended.emplace(*Dispatch.WrittenFiles, At(Folder + "/model.obj"));
+      Ended.emplace(*Dispatch.WrittenFiles, At(Folder + "/model.obj"), Options);
       TObjSaveContext EndedSave;
       EndedSave.Save = &*Ended;
+      // The user's OBJ file names its material file: the export replaces it, as a save does.
+      if (UsersPair) EndedSave.MtlSeen = FileStampOf(At(Folder + "/model.mtl"));
       EXPECT_THROW(
           ExportModelObjMtl(
               At(Folder + "/model.obj"), At(Folder + "/model.mtl"), Doc.MeshA1,
               &Doc.GLMaterialLibrary,
               [&](const std::string& Name) { return Dispatch.TextureNames->GetFileName(Name); },
-              [&] {
-                if (Renames++ == EndedAt) throw TEnded{};
-              },
               &EndedSave),
           TEnded);
       Ended.reset();
@@ -359,9 +371,9 @@ TEST_F(SavesReplaceOnlyTheirOwn, AnEmbeddingSaveWritesNoPictureAndItsPaintingCom
 }
 
 // Two saves at once into one folder, of models whose pictures are different files named
-// "tex.png": the other save takes the name while this one has written its copy and waits for the
-// record. The copy goes to the next free name, the saved file names that, and the other save's
-// picture keeps its bytes.
+// "tex.png": the other save takes the name after this one has written its copy, right before the
+// copy takes its name. The copy goes to the next free name, the saved file names that, and the
+// other save's picture keeps its bytes.
 TEST_F(SavesReplaceOnlyTheirOwn, ANameTakenWhileTheSaveWroteItsPictureSendsItToTheNextFreeName) {
   ASSERT_NO_FATAL_FAILURE(UsersModel("src", "m", "m1", "tex.png"));
   const std::string Ours = Bytes(At("src/tex.png"));
@@ -373,21 +385,14 @@ TEST_F(SavesReplaceOnlyTheirOwn, ANameTakenWhileTheSaveWroteItsPictureSendsItToT
   std::filesystem::create_directories(At("c"));
   Dispatch.WrittenFiles->SetRecordFolder(At("home/writtenfiles"));
   ASSERT_TRUE(Dispatch.OpenFile1(At("src/m.obj"), false, "", false)) << Dispatch.LastError;
-  // The record's folder is held, as by the other save noting its files.
-  std::filesystem::create_directories(At("home/writtenfiles"));
-  const int Lock = ::open(At("home/writtenfiles").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_GE(Lock, 0);
-  ASSERT_EQ(::flock(Lock, LOCK_EX), 0);
-  std::thread Other([&] {
-    for (int Wait = 0; Wait < 2000 && Listing("c").find(".tex.png.~save-") == std::string::npos;
-         ++Wait)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  bool Taken = false;
+  Host.OnSaveStep = [&](TSaveStep Step) {
+    if (Step != TSaveStep::Place || Taken) return;
     std::ofstream(At("c/tex.png"), std::ios::binary) << "the other save's picture";
-    ::close(Lock);
-  });
-  const bool Saved = Dispatch.SaveToFile(At("c/a.obj"));
-  Other.join();
-  ASSERT_TRUE(Saved) << Dispatch.LastError;
+    Taken = true;
+  };
+  ASSERT_TRUE(Dispatch.SaveToFile(At("c/a.obj"))) << Dispatch.LastError;
+  ASSERT_TRUE(Taken);
   EXPECT_EQ(Bytes(At("c/tex.png")), "the other save's picture");
   EXPECT_NE(Bytes(At("c/a.mtl")).find("map_Kd tex_2.png"), std::string::npos);
   EXPECT_EQ(Bytes(At("c/tex_2.png")), Ours);
@@ -396,8 +401,8 @@ TEST_F(SavesReplaceOnlyTheirOwn, ANameTakenWhileTheSaveWroteItsPictureSendsItToT
 
 // The user's m.obj names m.mtl, a link to a material library other models share, and links
 // beside it have the names a save gives the model's picture (one leads nowhere). An export over
-// m.obj replaces the link m.mtl with a material file of its own, passes over the other links,
-// and writes nothing through any of them.
+// m.obj keeps every link as it is (a link is the user's, whatever it names), writes its materials
+// into a material file beside it, and writes nothing through any of them.
 TEST_F(SavesReplaceOnlyTheirOwn, ALinkBesideTheModelIsNotWrittenThrough) {
   std::ofstream(At("lib/shared.mtl")) << "newmtl shared\nKd 0 0 1\n";
   ASSERT_TRUE(Gradient(4, 4).save(QString::fromStdString(At("lib/shared.png"))));
@@ -416,9 +421,10 @@ TEST_F(SavesReplaceOnlyTheirOwn, ALinkBesideTheModelIsNotWrittenThrough) {
   EXPECT_EQ(Bytes(At("lib/shared.mtl")), SharedMtl);
   EXPECT_EQ(Bytes(At("lib/shared.png")), SharedPng);
   EXPECT_FALSE(std::filesystem::exists(At("lib/gone.png")));
-  EXPECT_FALSE(std::filesystem::is_symlink(At("out/m.mtl")));
-  EXPECT_NE(Bytes(At("out/m.mtl")).find("newmtl paint"), std::string::npos);
-  EXPECT_NE(Bytes(At("out/m.mtl")).find("map_Kd m_paint_3.png"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_symlink(At("out/m.mtl")));
+  EXPECT_NE(Bytes(At("out/m.obj")).find("mtllib m-new.mtl"), std::string::npos);
+  EXPECT_NE(Bytes(At("out/m-new.mtl")).find("newmtl paint"), std::string::npos);
+  EXPECT_NE(Bytes(At("out/m-new.mtl")).find("map_Kd m_paint_3.png"), std::string::npos);
   EXPECT_TRUE(std::filesystem::is_symlink(At("out/m_paint.png")));
   EXPECT_TRUE(std::filesystem::is_symlink(At("out/m_paint_2.png")));
   EXPECT_EQ(Reopened(At("out/m.obj"), "paint"), Picture(Doc, "paint"));
@@ -598,11 +604,11 @@ TEST_F(SavesReplaceOnlyTheirOwn, APictureChangedWhileTheSaveRunsKeepsTheChange) 
   Picture(Doc, "paint").setPixel(0, 0, qRgb(255, 0, 0));
   const std::string Users = "the user's edit";
   bool Said = false;
-  Dispatch.SaveStepHook = [&](std::string_view Step) {
-    if (Step != "commit") return;
+  Host.OnSaveStep = [&](TSaveStep Step) {
+    if (Step != TSaveStep::Commit) return;
     Said = Said || !Host.Messages.empty();
     std::ofstream(At("edit/m_paint.png"), std::ios::binary) << Users;
-    Dispatch.SaveStepHook = nullptr;
+    Host.OnSaveStep = nullptr;
   };
   Host.Messages.clear();
   ASSERT_TRUE(Dispatch.SaveToFile(At("edit/m.obj"))) << Dispatch.LastError;
@@ -713,10 +719,9 @@ TEST_F(SavesReplaceOnlyTheirOwn, AMaterialFileTheUserWroteAfterTheChoiceKeepsIts
   TModelSave Save(*Dispatch.WrittenFiles, At("late/m.obj"));
   TObjSaveContext Context;
   Context.Save = &Save;
-  Context.Chosen = true;
   ASSERT_TRUE(ExportModelObjMtl(
       At("late/m.obj"), At("late/m.mtl"), Doc.MeshA1, &Doc.GLMaterialLibrary,
-      [&](const std::string& Name) { return Dispatch.TextureNames->GetFileName(Name); }, {},
+      [&](const std::string& Name) { return Dispatch.TextureNames->GetFileName(Name); },
       &Context));
   EXPECT_EQ(Bytes(At("late/m.mtl")), Users);
   EXPECT_EQ(Context.MtlNamed, At("late/m-new.mtl"));

@@ -77,6 +77,9 @@ void WriteObjModel(const std::string& obj) {
 
 const std::map<std::string, std::string> kObjNames = {
     {"Wood", "wood.png"}, {"Stone", "TEST.PNG"}, {"Gone", "gone.jpg"}, {"Broken", "broken.png"}};
+// Saved beside its pictures, a model names each file by the spelling it has on disk.
+const std::map<std::string, std::string> kSavedNames = {
+    {"Wood", "wood.png"}, {"Stone", "test.png"}, {"Gone", "gone.jpg"}, {"Broken", "broken.png"}};
 
 TEST_F(TextureNamesTest, ObjTexturesSurviveTheNativeFileAndAreReportedOnce) {
   WriteObjModel(Path("model.obj"));
@@ -124,7 +127,7 @@ TEST_F(TextureNamesTest, ObjTexturesSurviveTheNativeFileAndAreReportedOnce) {
   // A later run opens the native file with every name, and the pictures that exist.
   TRun later;
   ASSERT_TRUE(later.Files.OpenFile1(Path("saved.vxm"), false, "", false)) << later.Files.LastError;
-  EXPECT_EQ(later.Names(), kObjNames);
+  EXPECT_EQ(later.Names(), kSavedNames);
   EXPECT_TRUE(later.HasPicture("Wood"));
   EXPECT_TRUE(later.HasPicture("Stone"));
   EXPECT_EQ(std::set<std::string>(later.Files.LastMissedTextures.begin(),
@@ -137,7 +140,7 @@ TEST_F(TextureNamesTest, ObjTexturesSurviveTheNativeFileAndAreReportedOnce) {
   ASSERT_TRUE(later.Files.OpenFile1(Path("model.obj"), false, "", false));
   EXPECT_EQ(later.Names(), kObjNames);
   ASSERT_TRUE(later.Files.OpenFile1(Path("saved.vxm"), false, "", false));
-  EXPECT_EQ(later.Names(), kObjNames);
+  EXPECT_EQ(later.Names(), kSavedNames);
 }
 
 // Pictures embedded in the native file are no loss when their files are gone.

@@ -31,7 +31,7 @@
 namespace {
 
 // Gives up at once, counting what it was asked to wait for.
-struct TNoWaiting : TSaveWaiting {
+struct TNoWaiting : TSaveHost {
   std::vector<std::string> Asked;
   bool KeepWaiting(const std::string& What, double) override {
     Asked.push_back(What);
@@ -67,18 +67,18 @@ class WrittenFiles : public ::testing::Test {
             const std::vector<std::string>& AsIs = {}, bool End = false) {
     TModelSave Saving(Written, At(Model));
     std::vector<std::unique_ptr<TStagedFile>> Staged;
-    std::vector<TModelSave::TPut> Puts;
+    std::vector<TModelSave::TNew> Puts;
     std::vector<std::string> Named;
     for (const TPicture& P : New) {
       Staged.push_back(Saving.Stage());
       Staged.back()->Write(P.Bytes.data(), static_cast<int64_t>(P.Bytes.size()));
       Staged.back()->Finish();
-      Puts.push_back({At(P.Name), Staged.back().get(), nullptr, {}});
+      Puts.push_back({At(P.Name), Staged.back().get()});
       Named.push_back(At(P.Name));
     }
     std::vector<TModelSave::TAsIs> Same;
     for (const std::string& File : AsIs) {
-      Same.push_back({At(File), NameIdOf(At(File))});
+      Same.push_back({At(File), FileStampOf(At(File))});
       Named.push_back(At(File));
     }
     ASSERT_EQ(Saving.NameAsIs(Same), std::vector<bool>(Same.size(), true));
@@ -164,7 +164,9 @@ TEST_F(WrittenFiles, WhatASaveEndedHalfWayLeftGoesWithTheNextSaveOfItsModel) {
   // A complete save that does not name its picture any more keeps it.
   ASSERT_NO_FATAL_FAILURE(Save(Next, "box.vxm", {}));
   EXPECT_TRUE(Exists("box_wood.png"));
-  EXPECT_TRUE(Next.UnnamedBy(At("box_wood.png"), At("box.vxm")));
+  const TWrittenFiles::TEntry* Wood = Next.Entry(At("box_wood.png"));
+  ASSERT_NE(Wood, nullptr);
+  EXPECT_TRUE(Wood->Unnamed);
 }
 
 // Each step appends its notes to the folder's file of the record. A write cut short (the save was
@@ -272,9 +274,9 @@ TEST_F(WrittenFiles, AHandMadeRecordRemovesNothingAModelNamesOrOfAnother) {
 
 // At the record's folder, or at the record's file of a folder, something that is no folder or no
 // regular file: a pipe, a link to a device, a link to a file or a folder elsewhere. A save neither
-// waits for it, nor writes through it, nor replaces it: it cannot note what it does, so it is
-// refused with a message naming the record, before anything is written.
-TEST_F(WrittenFiles, ARecordThatIsNoRegularFileRefusesTheSaveAndStaysAsItIs) {
+// waits for it, nor writes through it, nor replaces it: it cannot note what it does, so it goes on
+// without the record, taking nothing for its own, and tells why, naming the record.
+TEST_F(WrittenFiles, ARecordThatIsNoRegularFileIsNeitherUsedNorReplaced) {
   Write("elsewhere/file", "the user's file");
   std::filesystem::create_directories(At("elsewhere/folder"));
   struct TCase {
@@ -316,12 +318,20 @@ TEST_F(WrittenFiles, ARecordThatIsNoRegularFileRefusesTheSaveAndStaysAsItIs) {
       ASSERT_TRUE(Case.Make(Name));
       auto Done = std::async(std::launch::async, [&]() -> std::string {
         TWrittenFiles Written(Record());
-        try {
-          Save(Written, "out/box.vxm", {{"out/box_wood.png", "painted"}});
-        } catch (const EFileError& E) {
-          return E.what();
-        }
-        return {};
+        TModelSave Saving(Written, At("out/box.vxm"));
+        std::unique_ptr<TStagedFile> Picture = Saving.Stage();
+        Picture->Write("painted", 7);
+        Picture->Finish();
+        EXPECT_EQ(Saving.PlaceNew({{At("out/box_wood.png"), Picture.get()}}),
+                  std::vector<bool>{true});
+        Saving.Naming({At("out/box_wood.png")});
+        TSafeSaveFile File(At("out/box.vxm"));
+        File.Write("model", 5);
+        File.Commit();
+        Saving.Complete();
+        // Nothing is the model's own without the record.
+        EXPECT_FALSE(Saving.OwnFile(At("out/box_wood.png")));
+        return Saving.RecordWarning();
       });
       if (Done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
         // A reader waiting on the pipe: a writer that comes and goes ends its wait.
@@ -331,7 +341,8 @@ TEST_F(WrittenFiles, ARecordThatIsNoRegularFileRefusesTheSaveAndStaysAsItIs) {
       }
       const std::string Said = Done.get();
       EXPECT_NE(Said.find(Record()), std::string::npos) << Said;
-      EXPECT_TRUE(std::filesystem::is_empty(At("out")));
+      EXPECT_EQ(Bytes(At("out/box.vxm")), "model");
+      EXPECT_EQ(Bytes(At("out/box_wood.png")), "painted");
       struct stat St {};
       ASSERT_EQ(::stat(Name.c_str(), &St), 0);
       EXPECT_EQ(St.st_mode & S_IFMT, Case.Kind);
@@ -340,29 +351,29 @@ TEST_F(WrittenFiles, ARecordThatIsNoRegularFileRefusesTheSaveAndStaysAsItIs) {
     }
 }
 
-// Another program holds the record alone, or the folder the save writes in (a save of another
-// data folder, a copy of the program that was stopped): the save waits, telling what for, and is
-// refused, naming why, when the wait is given up; nothing of the save is in place.
+// Another program holds the folder the save writes in (a save of another data folder, a copy of
+// the program that was stopped): the save waits, telling what for, and is refused, naming why,
+// when the wait is given up; nothing of the save is in place.
 TEST_F(WrittenFiles, ASaveNeverActsWithoutItsLocks) {
   std::filesystem::create_directories(At("out"));
   TWrittenFiles Written(Record());
   ASSERT_NO_FATAL_FAILURE(Save(Written, "out/box.vxm", {{"out/box_wood.png", "first"}}));
   const std::string Listed = Bytes(At("out/box.vxm"));
-  for (const std::string& Held : {Record(), At("out")}) {
+  for (const std::string& Held : {At("out")}) {
     SCOPED_TRACE(Held);
     const int Fd = ::open(Held.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(Fd, 0);
     ASSERT_EQ(::flock(Fd, LOCK_EX), 0);
     TNoWaiting Waiting;
     TModelSave::TOptions Options;
-    Options.Waiting = &Waiting;
+    Options.Host = &Waiting;
     std::string Said;
     try {
       TModelSave Saving(Written, At("out/box.vxm"), Options);
       std::unique_ptr<TStagedFile> Picture = Saving.Stage();
       Picture->Write("second", 6);
       Picture->Finish();
-      Saving.PlaceNew({{At("out/box_stone.png"), Picture.get(), nullptr, {}}});
+      Saving.PlaceNew({{At("out/box_stone.png"), Picture.get()}});
     } catch (const EFileError& E) {
       Said = E.what();
     }
@@ -375,36 +386,47 @@ TEST_F(WrittenFiles, ASaveNeverActsWithoutItsLocks) {
   }
 }
 
-// What ended saves left in a folder (their hidden temporary files and folders, a few seconds old
+// What ended saves left in a folder (their hidden folders, marked as a save's, a few seconds old
 // and held by no running save) goes with the next save into that folder, whatever model it saves;
-// what a running save holds, and files of the user's that only look alike, stay.
+// what a running save holds, and files and folders of the user's whose names only look alike,
+// stay.
 TEST_F(WrittenFiles, TheNextSaveIntoAFolderClearsWhatEndedSavesLeftThere) {
   const auto Old = [&](const std::string& Name) {
     const struct timespec Times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 600, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, At(Name).c_str(), Times, AT_SYMLINK_NOFOLLOW), 0);
   };
-  Write("out/.x17.png.~save-Ab12Cd", "an ended save's picture");
-  Write("out/.other.vxm.~save-q1w2e3/f1", "staged");
-  Write("out/.running.png.~save-Zz9Zz9", "a running save's");
+  std::filesystem::create_directories(At("out"));
+  // Folders of ended saves: a stage's folder as a save makes it, copied under other names.
+  {
+    const TSaveStage Stage(At("out/x17.png"), "x17.png");
+    for (const char* Name : {"out/.x17.png.~save-Ab12Cd", "out/.running.png.~save-Zz9Zz9"}) {
+      std::filesystem::copy(Stage.Path(), At(Name));
+      Write(std::string(Name) + "/f1", "staged");
+    }
+  }
+  Write("out/.notes.txt.~save-abc123", "the user's");
+  Write("out/.photos.~save-q1w2e3/holiday.png", "the user's folder");
   Write("out/.mine.~save-a1-2c3", "the user's");
   Write("out/x.png.~save-Ab12Cd", "the user's too");
-  for (const char* Name :
-       {"out/.x17.png.~save-Ab12Cd", "out/.other.vxm.~save-q1w2e3", "out/.running.png.~save-Zz9Zz9",
-        "out/.mine.~save-a1-2c3", "out/x.png.~save-Ab12Cd"})
-    ASSERT_NO_FATAL_FAILURE(Old(Name));
+  const char* Names[] = {"out/.x17.png.~save-Ab12Cd",   "out/.running.png.~save-Zz9Zz9",
+                         "out/.notes.txt.~save-abc123", "out/.photos.~save-q1w2e3",
+                         "out/.mine.~save-a1-2c3",      "out/x.png.~save-Ab12Cd"};
+  for (const char* Name : Names) ASSERT_NO_FATAL_FAILURE(Old(Name));
   const int Running = ::open(At("out/.running.png.~save-Zz9Zz9").c_str(), O_RDONLY);
   ASSERT_EQ(::flock(Running, LOCK_EX), 0);
   TWrittenFiles Written(Record());
   ASSERT_NO_FATAL_FAILURE(Save(Written, "out/box.vxm", {{"out/box_wood.png", "painted"}}));
   ::close(Running);
   EXPECT_FALSE(Exists("out/.x17.png.~save-Ab12Cd"));
-  EXPECT_FALSE(Exists("out/.other.vxm.~save-q1w2e3"));
-  EXPECT_TRUE(Exists("out/.running.png.~save-Zz9Zz9"));
-  EXPECT_TRUE(Exists("out/.mine.~save-a1-2c3"));
-  EXPECT_TRUE(Exists("out/x.png.~save-Ab12Cd"));
-  // The save's own folder went with it.
+  for (const char* Name : Names) {
+    if (std::string_view(Name) != "out/.x17.png.~save-Ab12Cd") {
+      EXPECT_TRUE(Exists(Name)) << Name;
+    }
+  }
+  EXPECT_EQ(Bytes(At("out/.photos.~save-q1w2e3/holiday.png")), "the user's folder");
+  // The save's own folders went with it.
   for (const auto& Entry : std::filesystem::directory_iterator(At("out")))
-    EXPECT_FALSE(Entry.path().filename().string().starts_with(".box.vxm.~save-"));
+    EXPECT_FALSE(Entry.path().filename().string().starts_with(".box")) << Entry.path();
 }
 
 }  // namespace

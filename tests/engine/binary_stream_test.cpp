@@ -304,38 +304,48 @@ TEST_F(SafeSave, FailuresNameTheirCauseAndKeepTheOldFile) {
   }
 }
 
-// A save killed while writing leaves ".name.~save-XXXXXX" beside the target: the next save of
-// that name removes such leftovers of its own and nothing else (files of the user's that look
-// alike, other targets' leftovers, links, folders), and never the file of a save that is still
-// writing (it holds a lock on it) or one just made.
-TEST_F(SafeSave, TheNextSaveRemovesLeftoversOfItsOwnOnly) {
-  const auto make = [&](const char* name, bool old) {
-    QFile f(dir.filePath(name));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("half");
-    f.close();
-    if (old) {
-      const auto then = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
-      std::filesystem::last_write_time(Path(name), then);
-    }
+// A save killed while writing leaves its hidden folder ".name.~save-XXXXXX", marked as a save's,
+// beside the target: the next save into that folder removes such folders of ended saves and
+// nothing else: not what only looks alike (the user's files and folders of that name's form, a
+// folder with another mark, links), nor the folder of a save that is still writing (it holds a
+// lock on it) or one just made.
+TEST_F(SafeSave, TheNextSaveRemovesOnlyTheMarkedFoldersOfEndedSaves) {
+  const auto age = [&](const char* name) {
+    const struct timespec Old[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, Path(name).c_str(), Old, AT_SYMLINK_NOFOLLOW), 0);
   };
-  // Leftovers of model.vxm, old and just written.
-  for (const char* name : {".model.vxm.~save-a1B2c3", ".model.vxm.~save-ZZZZZZ"}) make(name, true);
-  make(".model.vxm.~save-Fresh1", false);
-  // Names that only look alike: the user's backups (the old pattern of the temporary files),
-  // names near the new pattern, and another target's leftover.
-  const char* keep[] = {
-      "model.vxm.backup",           "model.vxm.orig01",     "model.vxm.a1B2c3",
-      "model.vxm.~save-a1B2c3",     ".model.vxm.~save-abc", ".model.vxm.~save-abcdefg",
-      ".model.vxm.~save-ab-cd_",    ".x.vxm.~save-a1B2c3",  ".othermodel.vxm.~save-a1B2c3",
-      ".model.vxm.bak.~save-a1B2c3"};
-  for (const char* name : keep) make(name, true);
-  // A link and a folder of the pattern.
-  ASSERT_EQ(symlink(Path("model.vxm.backup").c_str(), Path(".model.vxm.~save-Link01").c_str()), 0);
-  ASSERT_TRUE(QDir(dir.path()).mkdir(".model.vxm.~save-Dir001"));
+  const auto write = [&](const std::string& name, const char* bytes) {
+    QFile f(dir.filePath(QString::fromStdString(name)));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  };
+  // Folders as a save makes them (copied from a stage), with what a killed save left in them.
+  const char* ended[] = {".model.vxm.~save-a1B2c3", ".other.png.~save-ZZZZZZ",
+                         ".model.vxm.~save-Fresh1", ".model.vxm.~save-Locked"};
+  {
+    const TSaveStage stage(Path("model.vxm"), "model.vxm");
+    for (const char* name : ended) {
+      std::filesystem::copy(stage.Path(), Path(name));
+      write(std::string(name) + "/file", "half");
+    }
+  }
+  // What only looks alike: files and folders of the user's of the name's form, a folder whose
+  // mark file says something else, a link to a stage.
+  const char* keep[] = {".notes.txt.~save-abc123", ".photos.~save-q1w2e3", ".model.vxm.~save-Other1",
+                        ".model.vxm.~save-Link01", "model.vxm.~save-a1B2c3"};
+  write(".notes.txt.~save-abc123", "the user's");
+  ASSERT_TRUE(QDir(dir.path()).mkpath(".photos.~save-q1w2e3"));
+  write(".photos.~save-q1w2e3/holiday.png", "the user's");
+  ASSERT_TRUE(QDir(dir.path()).mkpath(".model.vxm.~save-Other1"));
+  write(".model.vxm.~save-Other1/vexmo3d-save", "something else");
+  ASSERT_EQ(symlink(Path(".model.vxm.~save-a1B2c3").c_str(), Path(".model.vxm.~save-Link01").c_str()),
+            0);
+  write("model.vxm.~save-a1B2c3", "the user's");
+  for (const char* name : ended)
+    if (std::string_view(name) != ".model.vxm.~save-Fresh1") age(name);
+  for (const char* name : keep) age(name);
   // One that a running save holds.
-  make(".model.vxm.~save-Locked", true);
-  const int held = ::open(Path(".model.vxm.~save-Locked").c_str(), O_RDONLY);
+  const int held = ::open(Path(".model.vxm.~save-Locked").c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
 
@@ -344,32 +354,36 @@ TEST_F(SafeSave, TheNextSaveRemovesLeftoversOfItsOwnOnly) {
   w.SaveToFile(Path("model.vxm"));
   ::close(held);
   EXPECT_EQ(Content(Path("model.vxm")), "new");
-  QStringList left = Files();
+  QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                QDir::NoDotAndDotDot);
   left.sort();
-  QStringList want = {"model.vxm", ".model.vxm.~save-Fresh1", ".model.vxm.~save-Locked",
-                      ".model.vxm.~save-Link01"};
+  QStringList want = {"model.vxm", ".model.vxm.~save-Fresh1", ".model.vxm.~save-Locked"};
   for (const char* name : keep) want.append(name);
   want.sort();
   EXPECT_EQ(left, want);
-  EXPECT_TRUE(QFileInfo(dir.filePath(".model.vxm.~save-Dir001")).isDir());
-  for (const char* name : keep) EXPECT_EQ(Content(Path(name)), "half") << name;
+  EXPECT_EQ(Content(Path(".notes.txt.~save-abc123")), "the user's");
+  EXPECT_EQ(Content(Path(".photos.~save-q1w2e3/holiday.png")), "the user's");
 }
 
-// The temporary file of a save is hidden and marked, beside the target, and holds what the save
-// wrote until it replaces the target; a copy takes the permissions of its source.
+// The temporary file of a save is in a hidden folder of its own beside the target, marked as a
+// save's, and holds what the save wrote until it replaces the target; a copy takes the
+// permissions of its source.
 TEST_F(SafeSave, TheTemporaryFileIsMarkedAndACopyKeepsPermissions) {
   {
     TSafeSaveFile file(Path("model.vxm"));
     file.Write("new", 3);
-    const QStringList during = Files();
+    const QStringList during =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     ASSERT_EQ(during.size(), 1);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\.model\\.vxm\\.~save-[A-Za-z0-9]{6}$"))
                     .match(during[0])
                     .hasMatch())
         << during[0].toStdString();
+    EXPECT_EQ(QDir(dir.filePath(during[0])).entryList(QDir::Files | QDir::Hidden).size(), 2);
     file.Commit();
   }
-  EXPECT_EQ(Files(), QStringList{"model.vxm"});
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"model.vxm"});
   ASSERT_EQ(chmod(Path("model.vxm").c_str(), 0604), 0);
   CopyFileSafely(Path("model.vxm"), Path("model[001].vxm"));
   EXPECT_EQ(Content(Path("model[001].vxm")), "new");
@@ -404,21 +418,25 @@ TEST_F(SafeSave, ReplacedFileKeepsPermissionsAndLinks) {
 }
 
 // A temporary file is held until it has taken its name: a save of the same name that sweeps
-// what ended saves left (however old the file looks) passes it over, also right before the rename.
+// what ended saves left (however old the file's folder looks) passes it over.
 TEST_F(SafeSave, ATemporaryFileIsHeldUntilItHasItsName) {
   const std::string File = Path("record.dat");
   TSafeSaveFile Held(File);
   Held.Write("held", 4);
-  Held.Commit([&](const std::string& Temp) {
-    // As old as a leftover of an ended save.
+  Held.Finish();
+  // As old as what an ended save left.
+  for (const QString& Name : QDir(dir.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
     const struct timespec Old[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 600, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, Temp.c_str(), Old, 0), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.filePath(Name).toStdString().c_str(), Old, 0), 0);
+  }
+  {
     TSafeSaveFile Other(File);
     Other.Write("other", 5);
-    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(Temp)));
-  });
+  }
+  Held.Commit();
   EXPECT_EQ(Content(File), "held");
-  EXPECT_EQ(Files(), QStringList{"record.dat"});
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"record.dat"});
 }
 
 TEST_F(SafeSave, ReadFileBytesHonoursTheLimit) {

@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <set>
 
 #include "common/engine_mesh_conversion.h"
+#include "common/model_save.h"
 #include "engine/binary_stream.h"
 #include "format_test_support.h"
 #include "formats/format_registry.h"
@@ -49,6 +51,37 @@ TMeshA QuadMesh() {
   m.FaceG[1].Material = "b";
   m.FaceG[1].FgTrig = {trig(1, 2, 3, {1, 1, 1}, 0)};
   return m;
+}
+
+// An export as the save of the OBJ file does it, with BeforeRename called right before each file
+// takes its name: the material file the OBJ file names is replaced while it is as it was when the
+// export began.
+bool ExportWithSteps(const std::string& Obj, const std::string& Mtl, const TMeshAs& Model,
+                     TGLMaterialLibrary& Library, const TObjTextureFileNameEvent& Pictures,
+                     const std::function<void()>& BeforeRename,
+                     TObjSaveContext* Context = nullptr, TWrittenFiles* Record = nullptr) {
+  struct TStepHost : TSaveWaitingFor {
+    std::function<void()> BeforeRename;
+    TStepHost() : TSaveWaitingFor(20) {}
+    void SaveStep(TSaveStep Step) override {
+      if (Step == TSaveStep::Place || Step == TSaveStep::Commit || Step == TSaveStep::Exchange)
+        BeforeRename();
+    }
+  } Host;
+  Host.BeforeRename = BeforeRename;
+  TWrittenFiles OwnRecord;
+  TModelSave::TOptions Options;
+  Options.Host = &Host;
+  TModelSave Save(Record ? *Record : OwnRecord, Obj, Options);
+  TObjSaveContext Own;
+  TObjSaveContext& C = Context ? *Context : Own;
+  C.Save = &Save;
+  const std::string MtlFile = ObjMaterialFileName(Mtl);
+  for (const std::string& Named : ObjNamedMaterialFiles(Obj))
+    if (Named == MtlFile && FileStampOf(MtlFile).Size >= 0) C.MtlSeen = FileStampOf(MtlFile);
+  const bool Done = ExportModelObjMtl(Obj, Mtl, Model, &Library, Pictures, &C);
+  Save.Complete();
+  return Done;
 }
 
 class ObjExportTest : public ::testing::Test {
@@ -275,16 +308,18 @@ TEST_F(ObjExportTest, AnExportEndedBetweenItsRenamesLeavesAPairThatOpensWithItsM
     return QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden).filter("-new");
   };
   struct TKilled {};
+  // The program's record of what its saves wrote, kept across every save as a data folder keeps it.
+  TWrittenFiles record;
   for (int killedAt = 0;; ++killedAt) {
     SCOPED_TRACE(killedAt);
     for (const QString& name : sideFiles()) QFile::remove(Dir.filePath(name));
-    ASSERT_TRUE(ExportModelObjMtl(Obj, Mtl, Model, &Library, oldPictures));
+    ASSERT_TRUE(ExportWithSteps(Obj, Mtl, Model, Library, oldPictures, [] {}, nullptr, &record));
     int renames = 0;
     bool completed = true;
     try {
-      ExportModelObjMtl(Obj, Mtl, newModel, &newLibrary, newPictures, [&] {
+      ExportWithSteps(Obj, Mtl, newModel, newLibrary, newPictures, [&] {
         if (renames++ == killedAt) throw TKilled{};
-      });
+      }, nullptr, &record);
     } catch (const TKilled&) {
       completed = false;
     }
@@ -332,8 +367,8 @@ TEST_F(ObjExportTest, AMaterialFileChangedWhileTheExportRunsKeepsItsBytes) {
   const std::string Users = "newmtl a\nKd 0 1 0\n# the user's\n";
   int renames = 0;
   TObjSaveContext context;
-  ASSERT_TRUE(ExportModelObjMtl(
-      Obj, Mtl, Model, &Library, {},
+  ASSERT_TRUE(ExportWithSteps(
+      Obj, Mtl, Model, Library, {},
       [&] {
         // Right before the material file would be replaced.
         if (renames++ == 2) {

@@ -208,6 +208,10 @@ bool TFileCommandsController::KeepWaitingForSave(const std::string& What, double
   // A short wait passes without a word.
   if (Seconds < 0.3) return true;
   if (!SaveWait_) {
+    // The clocks rest while the save waits: nothing but the dialog runs, and they run as they
+    // did once the wait ends.
+    SaveWaitClocks_ = std::make_unique<TKeptClocks>(Services_.Loop(), TKeptClocks::All);
+    Services_.Loop().StopAll();
     SaveWait_ = std::make_unique<QProgressDialog>(Services_.Window());
     SaveWait_->setWindowTitle(QStringLiteral("Vexmo3D"));
     SaveWait_->setLabelText(QStringLiteral("Waiting for ") + FileCmdFromFileName(What) +
@@ -227,6 +231,7 @@ bool TFileCommandsController::KeepWaitingForSave(const std::string& What, double
 
 void TFileCommandsController::SaveWaitEnded() {
   SaveWait_.reset();
+  SaveWaitClocks_.reset();
 }
 
 bool TFileCommandsController::ChooseAnimationConfigFile(std::string& FileName) {

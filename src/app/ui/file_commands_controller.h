@@ -15,6 +15,7 @@ class QAction;
 class QMenu;
 class QProgressDialog;
 class TFileDispatch;
+class TKeptClocks;
 class TUndoTx;
 class TWindowServices;
 struct TNativeSaveOptions;
@@ -97,4 +98,6 @@ class TFileCommandsController : public QObject {
   std::string ConfirmedMaterialFile_;
   // The window that tells of a save's wait, while it waits.
   std::unique_ptr<QProgressDialog> SaveWait_;
+  // The clocks as they were before a save's wait stopped them.
+  std::unique_ptr<TKeptClocks> SaveWaitClocks_;
 };

@@ -1,0 +1,331 @@
+// Each act of a save takes place only while the file is what its decision saw, and every model
+// file that names a file keeps it: model files of the folders above a picture's, names with
+// blanks and brackets, model files the user wrote by hand, a picture chmod'ed after a save ended
+// half way, a record that lies. A model file that is a link is saved beside the file it leads
+// to; a save whose record cannot be kept replaces nothing and says why; a saved model names each
+// file by the spelling it has on disk.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "../fake_host.h"
+#include "../saved_files.h"
+#include "app/file_dispatch.h"
+#include "common/model_save.h"
+#include "common/written_files.h"
+#include "formats/format_registry.h"
+
+namespace {
+
+using savedfiles::Bytes;
+using savedfiles::Gradient;
+using savedfiles::Reopened;
+
+class SavesActOnWhatTheySaw : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Root.isValid());
+    RegisterVectorFileFormats();
+    A = Gradient(8, 8);
+    B = Gradient(8, 8).mirrored(true, false);
+  }
+  std::string At(const std::string& Rel) const {
+    const std::string Path = QDir(Root.path()).filePath(QString::fromStdString(Rel)).toStdString();
+    std::filesystem::create_directories(std::filesystem::path(Path).parent_path());
+    return Path;
+  }
+  // The user's Folder/m.obj and m.mtl: a triangle of the material skin showing the picture
+  // Picture (a name of the folder), made of Image.
+  void UsersModel(const std::string& Folder, const QImage& Image,
+                  const std::string& Picture = "tex.png") const {
+    ASSERT_TRUE(Image.save(QString::fromStdString(At(Folder + "/" + Picture))));
+    HandMade(Folder + "/m.obj", Picture);
+  }
+  // A model file written by hand (or by another program): File and its material file naming
+  // Picture.
+  void HandMade(const std::string& File, const std::string& Picture) const {
+    const std::filesystem::path Obj(At(File));
+    const std::string Mtl = Obj.stem().string() + ".mtl";
+    std::ofstream((Obj.parent_path() / Mtl).string()) << "newmtl skin\nKd 1 1 1\nmap_Kd " << Picture
+                                                       << "\n";
+    std::ofstream(Obj.string()) << "mtllib " << Mtl
+                                << "\nv 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\n"
+                                   "usemtl skin\nf 1/1 2/2 3/3\n";
+  }
+  struct TRun {
+    TDocument Doc;
+    TFakeHost Host;
+    std::unique_ptr<TFileDispatch> Files;
+  };
+  // A run of the program with the data folder Home, Source opened.
+  std::unique_ptr<TRun> Run(const std::string& Home, const std::string& Source) const {
+    auto R = std::make_unique<TRun>();
+    R->Files = std::make_unique<TFileDispatch>(R->Doc, R->Host);
+    R->Files->WrittenFiles->SetRecordFolder(At(Home + "/writtenfiles"));
+    R->Files->SaveOptions.MakeBackup = false;
+    EXPECT_TRUE(R->Files->OpenFile1(At(Source), false, "", false)) << R->Files->LastError;
+    return R;
+  }
+  void Save(const std::string& Home, const std::string& Source, const std::string& Target) const {
+    const auto R = Run(Home, Source);
+    ASSERT_TRUE(R->Files->SaveToFile(At(Target))) << R->Files->LastError;
+  }
+  QImage Shown(const std::string& File) const { return Reopened(At(File), "skin"); }
+  static QImage& Picture(TDocument& Doc) {
+    return Doc.GLMaterialLibrary.LibMaterialByName("skin")->Texture.Image;
+  }
+  static QImage PictureOf(const std::string& File) {
+    return QImage(QString::fromStdString(File)).convertToFormat(QImage::Format_RGB32);
+  }
+
+  QTemporaryDir Root;
+  QImage A, B;
+};
+
+// A save decided on a file from one look; right before the act, the file is no longer so: the
+// act does not take place, and the save's bytes take a free name.
+TEST_F(SavesActOnWhatTheySaw, AnActTakesPlaceOnlyWhileTheFileIsWhatItsDecisionSaw) {
+  ASSERT_NO_FATAL_FAILURE(UsersModel("srcA", A));
+  ASSERT_NO_FATAL_FAILURE(UsersModel("srcB", B));
+  const std::string Users = "the user's picture, edited in place";
+
+  // The save decided to replace its own tex.png; the user writes into it while the save holds the
+  // folder, right before the model file takes its place (the exchange follows it).
+  {
+    SCOPED_TRACE("an edit between the decision and the exchange");
+    ASSERT_NO_FATAL_FAILURE(Save("home", "srcA/m.obj", "edit/m.obj"));
+    const auto R = Run("home", "srcB/m.obj");
+    R->Host.OnSaveStep = [&](TSaveStep Step) {
+      if (Step != TSaveStep::Model) return;
+      std::fstream(At("edit/tex.png"), std::ios::in | std::ios::out | std::ios::binary) << Users;
+      R->Host.OnSaveStep = nullptr;
+    };
+    ASSERT_TRUE(R->Files->SaveToFile(At("edit/m.obj"))) << R->Files->LastError;
+    EXPECT_EQ(Bytes(At("edit/tex.png")).substr(0, Users.size()), Users);
+    EXPECT_EQ(Shown("edit/m.obj"), B);
+  }
+  // b.vxm is to name a.obj's tex.png as it is; right before that act a.obj's owner saves B over
+  // it, which replaces tex.png. b.vxm shows A: its pixels under a free name.
+  {
+    SCOPED_TRACE("a picture named as it is replaced right before");
+    ASSERT_NO_FATAL_FAILURE(Save("home", "srcA/m.obj", "asis/a.obj"));
+    const auto R = Run("home", "asis/a.obj");
+    R->Host.OnSaveStep = [&](TSaveStep Step) {
+      if (Step != TSaveStep::AsIs) return;
+      R->Host.OnSaveStep = nullptr;
+      Save("home", "srcB/m.obj", "asis/a.obj");
+    };
+    ASSERT_TRUE(R->Files->SaveToFile(At("asis/b.vxm"))) << R->Files->LastError;
+    EXPECT_EQ(PictureOf(At("asis/tex.png")), B);
+    EXPECT_EQ(Shown("asis/b.vxm"), A);
+    EXPECT_EQ(Shown("asis/a.obj"), B);
+    // b.vxm never came to name the new tex.png: it stays a.obj's own, which its next save
+    // replaces in place.
+    ASSERT_NO_FATAL_FAILURE(Save("home", "srcA/m.obj", "asis/a.obj"));
+    EXPECT_EQ(PictureOf(At("asis/tex.png")), A);
+    EXPECT_EQ(Shown("asis/b.vxm"), A);
+  }
+  // A new picture is to take the free name tex.png; right before, the user puts a file there:
+  // it keeps its bytes, and the picture takes the next free name.
+  {
+    SCOPED_TRACE("a name taken right before a new file takes it");
+    const auto R = Run("home", "srcA/m.obj");
+    R->Host.OnSaveStep = [&](TSaveStep Step) {
+      if (Step != TSaveStep::Place) return;
+      std::ofstream(At("new/tex.png"), std::ios::binary) << Users;
+      R->Host.OnSaveStep = nullptr;
+    };
+    ASSERT_TRUE(R->Files->SaveToFile(At("new/m.obj"))) << R->Files->LastError;
+    EXPECT_EQ(Bytes(At("new/tex.png")), Users);
+    EXPECT_EQ(Shown("new/m.obj"), A);
+  }
+  // The save decided to replace its own tex.png; before its model file's commit the user writes a
+  // model file that names tex.png: it keeps A, and the save's picture takes a free name.
+  {
+    SCOPED_TRACE("a model file naming the picture written before the commit");
+    ASSERT_NO_FATAL_FAILURE(Save("home", "srcA/m.obj", "named/m.obj"));
+    const auto R = Run("home", "srcB/m.obj");
+    R->Host.OnSaveStep = [&](TSaveStep Step) {
+      if (Step != TSaveStep::Commit) return;
+      HandMade("named/u.obj", "tex.png");
+      R->Host.OnSaveStep = nullptr;
+    };
+    ASSERT_TRUE(R->Files->SaveToFile(At("named/m.obj"))) << R->Files->LastError;
+    EXPECT_EQ(Shown("named/u.obj"), A);
+    EXPECT_EQ(Shown("named/m.obj"), B);
+  }
+}
+
+// Model A saved by the first data folder (its picture its own); a model file that names that
+// picture (written by a save of the second data folder, or by hand); then B saved over A by the
+// first: the picture stays, whatever its name and wherever the naming model file is.
+TEST_F(SavesActOnWhatTheySaw, EveryModelFileThatNamesAPictureKeepsIt) {
+  struct TCase {
+    const char* What;
+    std::string Picture;
+    // A's model file, and the model file that comes to name A's picture.
+    std::string Owner, Namer;
+    bool ByHand = false;
+  };
+  const TCase Cases[] = {
+      {"a model file in the folder above", "tex.png", "up/sub/a.obj", "up/b.vxm"},
+      {"two folders above", "tex.png", "up2/x/sub/a.obj", "up2/b.vxm"},
+      {"a blank", "my tex.png", "blank/a.obj", "blank/b.vxm"},
+      {"brackets", "tex(1).png", "brackets/a.obj", "brackets/b.vxm"},
+      {"a quote", "it's.png", "quote/a.obj", "quote/b.obj"},
+      {"a comma and =", "a,b=c.png", "comma/a.obj", "comma/b.vxm"},
+      {"by hand, a blank", "my tex.png", "hand/a.obj", "hand/u.obj", true},
+      {"by hand, above", "tex.png", "handup/sub/a.obj", "handup/u.obj", true},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    const std::string Src = "src_" + std::filesystem::path(Case.Owner).parent_path().string();
+    ASSERT_NO_FATAL_FAILURE(UsersModel(Src + "A", A, Case.Picture));
+    ASSERT_NO_FATAL_FAILURE(UsersModel(Src + "B", B, Case.Picture));
+    ASSERT_NO_FATAL_FAILURE(Save("home1", Src + "A/m.obj", Case.Owner));
+    const std::filesystem::path Owned = std::filesystem::path(At(Case.Owner)).parent_path();
+    if (Case.ByHand) {
+      const std::string Name =
+          (Owned / Case.Picture).lexically_relative(std::filesystem::path(At(Case.Namer)).parent_path())
+              .generic_string();
+      HandMade(Case.Namer, Name);
+    } else {
+      ASSERT_NO_FATAL_FAILURE(Save("home2", Case.Owner, Case.Namer));
+    }
+    ASSERT_EQ(Shown(Case.Namer), A);
+    ASSERT_NO_FATAL_FAILURE(Save("home1", Src + "B/m.obj", Case.Owner));
+    EXPECT_EQ(Shown(Case.Namer), A);
+    EXPECT_EQ(Shown(Case.Owner), B);
+  }
+}
+
+// A save of a.obj ended after its picture took its name; b.vxm names the picture as it is; some
+// seconds later the picture is chmod'ed (its change time moves on, its bytes do not); the next
+// save of a.obj keeps it. The record that notes the picture as a.obj's alone once more, falsely
+// for a model file of the user's, keeps no model file from being read either.
+TEST_F(SavesActOnWhatTheySaw, NeitherAChmodNorALyingRecordHidesAModelFile) {
+  ASSERT_NO_FATAL_FAILURE(UsersModel("srcA", A));
+  ASSERT_NO_FATAL_FAILURE(UsersModel("srcB", B));
+  {
+    TDocument Doc;
+    TFakeHost Host;
+    TFileDispatch Files(Doc, Host);
+    Files.WrittenFiles->SetRecordFolder(At("home1/writtenfiles"));
+    ASSERT_TRUE(Files.OpenFile1(At("srcA/m.obj"), false, "", false));
+    // Ended right after its pictures took their names: a.obj shows A from its user's copy.
+    TModelSave Ended(*Files.WrittenFiles, At("p/a.obj"), Files.ModelSaveOptions(false));
+    TTextureSaveRequest Request = Files.TextureSaveRequest(At("p/a.obj"), false);
+    Request.Save = &Ended;
+    const TTextureSaveNames Left = TextureNamesForSave(Request);
+    ASSERT_TRUE(std::filesystem::exists(At("p/tex.png")));
+  }
+  HandMade("p/a.obj", "tex.png");
+  ASSERT_NO_FATAL_FAILURE(Save("home2", "p/a.obj", "p/b.vxm"));
+  // Past the slack a save gives file times.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2300));
+  ASSERT_EQ(::chmod(At("p/tex.png").c_str(), 0664), 0);
+  // The record says the user's own a.mtl and b.vxm are files a.obj's saves wrote and left.
+  {
+    TWrittenFiles::TEntry Lie;
+    Lie.Models = {WrittenModelKey(At("p/a.obj"))};
+    Lie.Left = true;
+    std::vector<TWrittenFiles::TEntry> Entries;
+    for (const char* Name : {"b.vxm", "a.mtl"}) {
+      Lie.Name = Name;
+      Lie.States = {FileStampOf(At(std::string("p/") + Name))};
+      Entries.push_back(Lie);
+    }
+    const std::string Shard = WrittenFilesShardFile(At("home1/writtenfiles"), At("p/a.obj"));
+    std::string Record = Bytes(Shard);
+    const std::vector<uint8_t> Block = WrittenFilesBlockBytes(Entries);
+    Record.append(Block.begin(), Block.end());
+    std::ofstream(Shard, std::ios::binary) << Record;
+  }
+  ASSERT_NO_FATAL_FAILURE(Save("home1", "srcB/m.obj", "p/a.obj"));
+  EXPECT_EQ(Shown("p/b.vxm"), A);
+  EXPECT_EQ(Shown("p/a.obj"), B);
+  EXPECT_TRUE(std::filesystem::exists(At("p/a.mtl")));
+}
+
+// A model file that is a link into another folder: the save writes through it and puts its
+// material file and pictures beside the file the link leads to, where that file finds them.
+TEST_F(SavesActOnWhatTheySaw, AModelFileThatIsALinkIsSavedBesideItsFile) {
+  ASSERT_NO_FATAL_FAILURE(UsersModel("srcA", A));
+  ASSERT_NO_FATAL_FAILURE(UsersModel("srcB", B));
+  for (const std::string Ext : {"obj", "vxm"}) {
+    SCOPED_TRACE(Ext);
+    ASSERT_NO_FATAL_FAILURE(Save("home", "srcA/m.obj", "real_" + Ext + "/m." + Ext));
+    std::filesystem::create_symlink(At("real_" + Ext + "/m." + Ext), At("links/m." + Ext));
+    const auto R = Run("home", "srcB/m.obj");
+    Picture(R->Doc).setPixel(0, 0, qRgb(1, 2, 3));
+    const QImage Painted = Picture(R->Doc).convertToFormat(QImage::Format_RGB32);
+    ASSERT_TRUE(R->Files->SaveToFile(At("links/m." + Ext))) << R->Files->LastError;
+    EXPECT_TRUE(std::filesystem::is_symlink(At("links/m." + Ext)));
+    EXPECT_EQ(Shown("real_" + Ext + "/m." + Ext), Painted);
+    EXPECT_EQ(Shown("links/m." + Ext), Painted);
+    for (const auto& Entry : std::filesystem::directory_iterator(At("links")))
+      EXPECT_EQ(Entry.path().filename(), "m." + Ext);
+    std::filesystem::remove(At("links/m." + Ext));
+  }
+}
+
+// The record of the data folder cannot be kept (the data folder is a file here): saves go on,
+// replace and remove nothing, write what they must under free names, and say once, after they
+// ended, why the record could not be kept, naming it first.
+TEST_F(SavesActOnWhatTheySaw, ASaveWithoutItsRecordReplacesNothingAndSaysWhy) {
+  ASSERT_NO_FATAL_FAILURE(UsersModel("srcA", A));
+  std::ofstream(At("blocked")) << "a file where the data folder would be";
+  const std::string Record = QDir(Root.path()).filePath("blocked/home/writtenfiles").toStdString();
+  TDocument Doc;
+  TFakeHost Host;
+  TFileDispatch Files(Doc, Host);
+  Files.WrittenFiles->SetRecordFolder(Record);
+  ASSERT_TRUE(Files.OpenFile1(At("srcA/m.obj"), false, "", false)) << Files.LastError;
+  for (int Save = 0; Save < 2; ++Save) {
+    SCOPED_TRACE(Save);
+    Host.Messages.clear();
+    Picture(Doc).setPixel(0, 0, qRgb(Save, 2, 3));
+    const QImage Painted = Picture(Doc).convertToFormat(QImage::Format_RGB32);
+    ASSERT_TRUE(Files.SaveToFile(At("out/m.obj"))) << Files.LastError;
+    EXPECT_EQ(Shown("out/m.obj"), Painted);
+    ASSERT_EQ(Host.Messages.size(), 1u);
+    EXPECT_EQ(Host.Messages.front().find("Cannot use the record of saved files \"" + Record + "\"."),
+              0u)
+        << Host.Messages.front();
+  }
+  // The second save's picture took a new name: the first one's stays as the user's.
+  EXPECT_TRUE(std::filesystem::exists(At("out/m_skin.png")));
+  EXPECT_TRUE(std::filesystem::exists(At("out/m_skin_2.png")));
+}
+
+// A model that names its picture in another case than the file has it ("TEX.PNG" for tex.png,
+// as 3DS files name them) names it, saved beside it, by the spelling on disk; an OBJ re-save
+// whose materials change replaces its own material file each time.
+TEST_F(SavesActOnWhatTheySaw, ASavedModelNamesEachFileByItsSpellingOnDisk) {
+  ASSERT_NO_FATAL_FAILURE(UsersModel("case", A));
+  HandMade("case/m.obj", "TEX.PNG");
+  ASSERT_NO_FATAL_FAILURE(Save("home", "case/m.obj", "case/n.obj"));
+  EXPECT_NE(Bytes(At("case/n.mtl")).find("map_Kd tex.png"), std::string::npos) << Bytes(At("case/n.mtl"));
+  EXPECT_EQ(Shown("case/n.obj"), A);
+  const auto R = Run("home", "case/n.obj");
+  for (int Save = 0; Save < 2; ++Save) {
+    R->Doc.GLMaterialLibrary.LibMaterialByName("skin")->FrontProperties.Diffuse[0] = 0.25f * Save;
+    ASSERT_TRUE(R->Files->SaveToFile(At("case/n.obj"))) << R->Files->LastError;
+    EXPECT_NE(Bytes(At("case/n.obj")).find("mtllib n.mtl"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(At("case/n-new.mtl")));
+  }
+}
+
+}  // namespace
