@@ -1,11 +1,13 @@
-// save_sequences [--seed N] [--steps N] [--runs N] [--minutes M] [--work DIR] [--vxminfo FILE]:
-// long runs of the seeded save sequences the application tests run briefly
+// save_sequences [--seed N] [--steps N] [--runs N] [--minutes M] [--work DIR] [--vxminfo FILE]
+// [--user-names]: long runs of the seeded save sequences the application tests run briefly
 // (tests/app/save_sequences.h), through the vxminfo program of this build (or FILE, another
 // build of it, with this build's rename library). Runs the seeds N, N+1, ... (N from the clock
 // unless given) of the given number of steps each (200 unless given), until one fails, the given
 // number of runs is done (one unless --minutes is given) or the given minutes have passed. A
 // failing run prints its report and keeps its folder (under DIR, a temporary folder unless given);
-// exit 1. `save_sequences --seed N --steps M` replays a failure the tests printed.
+// exit 1. `save_sequences --seed N --steps M` replays a failure the tests printed (with
+// --user-names one of the sequences with odd picture names, sub-folders, model files made by hand
+// and permission changes; TSaveSequenceOptions::UserNames).
 
 #include "save_sequences.h"
 
@@ -32,7 +34,7 @@ bool ParseNumber(const char* text, long long& value) {
 int Usage() {
   std::fputs(
       "usage: save_sequences [--seed N] [--steps N] [--runs N] [--minutes M] [--work DIR]"
-      " [--vxminfo FILE]\n",
+      " [--vxminfo FILE] [--user-names]\n",
       stderr);
   return 2;
 }
@@ -45,8 +47,13 @@ int main(int argc, char** argv) {
   long long seed = std::chrono::system_clock::now().time_since_epoch().count() % 1000000007;
   long long steps = 200, runs = -1, minutes = -1;
   std::string work, vxminfo = VxmInfoTool();
+  bool userNames = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--user-names") {
+      userNames = true;
+      continue;
+    }
     if (i + 1 >= argc) return Usage();
     const char* value = argv[++i];
     long long* number = arg == "--seed"      ? &seed
@@ -78,6 +85,7 @@ int main(int argc, char** argv) {
     options.WorkFolder = folder.toStdString();
     options.VxmInfo = vxminfo;
     options.RenameShim = RenameShimLibrary();
+    options.UserNames = userNames;
     const TSaveSequenceResult result = RunSaveSequence(options);
     if (!result.Ok) {
       if (temporary) temporary->setAutoRemove(false);

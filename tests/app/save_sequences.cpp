@@ -22,6 +22,7 @@
 #include <set>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -43,6 +44,10 @@ constexpr const char* kUserPictureNames[] = {"tex.png",     "tex_2.png",  "tex_3
                                              "tex~1.png",   "other.png",  "other_2.png",
                                              "other~1.png", "a_skin.png", "b_coat.png"};
 constexpr const char* kUserMaterialFiles[] = {"a.mtl", "b.mtl", "a-new.mtl", "b-new.mtl"};
+// With user names, the first folder has a sub-folder of this name, saved into like the folders.
+constexpr const char* kSubFolder = "sub";
+// With user names, names with the characters that end a word in many file formats.
+constexpr const char* kOddPictureNames[] = {"my tex.png", "my tex_2.png", "tex(1).png", "it's.png"};
 // Model files looked at together.
 constexpr size_t kParallelLooks = 6;
 // How long a save waits for a lock another save holds before it is refused (vxminfo's
@@ -78,6 +83,24 @@ const std::vector<TSourceModel>& SourceModels() {
         {"coat", "other.png", qRgb(200, 200, 0), "yellow"}}},
       {"srcD", {{"skin", "tex_2.png", qRgb(230, 120, 0), "orange"}}},
   };
+  return models;
+}
+
+// With user names, the models above and some whose pictures have odd names, shared as tex.png
+// is.
+const std::vector<TSourceModel>& SourceModelsWithOddNames() {
+  static const std::vector<TSourceModel> models = [] {
+    std::vector<TSourceModel> all = SourceModels();
+    all.push_back({"srcE", {{"skin", "my tex.png", qRgb(150, 0, 200), "purple"}}});
+    all.push_back({"srcF",
+                   {{"skin", "my tex.png", qRgb(0, 200, 200), "cyan"},
+                    {"coat", "tex(1).png", qRgb(230, 230, 230), "white"}}});
+    all.push_back({"srcG",
+                   {{"skin", "tex(1).png", qRgb(250, 120, 180), "pink"},
+                    {"coat", "it's.png", qRgb(140, 140, 140), "silver"}}});
+    all.push_back({"srcH", {{"skin", "it's.png", qRgb(120, 70, 20), "brown"}}});
+    return all;
+  }();
   return models;
 }
 
@@ -253,6 +276,37 @@ void AddUserPicture(TState& state, const TUserChange& change) {
     if (labels.contains(change.Was)) labels.insert(change.Now);
 }
 
+// An OBJ file of one quad per material side by side, and its material file (MtlName), each
+// material naming a picture as given: (material, picture name) pairs.
+std::pair<std::string, std::string> ModelText(
+    const std::vector<std::pair<std::string, std::string>>& materials, const std::string& mtlName) {
+  std::string obj = "mtllib " + mtlName + "\n", mtl, faces;
+  for (size_t k = 0; k < materials.size(); ++k) {
+    const auto& [material, picture] = materials[k];
+    const std::string x0 = std::to_string(2 * k), x1 = std::to_string(2 * k + 1);
+    obj += "v " + x0 + " 0 0\nv " + x1 + " 0 0\nv " + x1 + " 1 0\nv " + x0 + " 1 0\n";
+    const auto corner = [&](int i) {
+      return std::to_string(4 * k + static_cast<size_t>(i)) + "/" + std::to_string(i);
+    };
+    faces += "usemtl " + material + "\nf " + corner(1) + " " + corner(2) + " " + corner(3) + " " +
+             corner(4) + "\n";
+    mtl += "newmtl " + material + "\nKd 1 1 1\nmap_Kd " + picture + "\n";
+  }
+  obj += "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n" + faces;
+  return {obj, mtl};
+}
+
+// The name a model file names a picture by: its path from the model file's folder.
+std::string NameFrom(const std::string& modelFile, const std::string& picture) {
+  return fs::path(picture).lexically_relative(fs::path(modelFile).parent_path()).generic_string();
+}
+
+std::string ModeText(fs::perms mode) {
+  const unsigned bits = static_cast<unsigned>(mode & fs::perms::all);
+  return std::to_string((bits >> 6) & 7) + std::to_string((bits >> 3) & 7) +
+         std::to_string(bits & 7);
+}
+
 // ---- Running vxminfo
 
 struct TExit {
@@ -407,9 +461,23 @@ struct TEdit {
   bool Create = false;
 };
 
+// A step of the user between saves: an edit of a file, a model file written by hand (an OBJ
+// file and its material file naming pictures of the folder or its sub-folder), or a change of a
+// picture's permissions, which leaves its bytes as they are.
+enum class TStepKind { Save, Edit, HandMade, Mode };
+
+struct THandMade {
+  // Paths under the work folder: the OBJ file, and the pictures its materials name.
+  std::string Model;
+  std::vector<std::string> Pictures;
+};
+
 struct TStep {
-  bool UserEdit = false;
+  TStepKind Kind = TStepKind::Save;
+  // An edit, or the picture whose permissions change.
   TEdit Edit;
+  THandMade HandMade;
+  fs::perms Mode = fs::perms::none;
   TSave Main;
   // The save kills itself right after this rename (0: never).
   int KillAfter = 0;
@@ -433,21 +501,37 @@ struct TSaveRun {
 class TSequence {
  public:
   explicit TSequence(const TSaveSequenceOptions& options)
-      : FOptions(options), FWork(options.WorkFolder), FRng(options.Seed) {}
+      : FOptions(options),
+        FWork(options.WorkFolder),
+        FRng(options.Seed),
+        FSourceModels(options.UserNames ? SourceModelsWithOddNames() : SourceModels()) {
+    for (const char* folder : kOutFolders) FFolders.push_back(folder);
+    if (options.UserNames) FFolders.push_back(std::string(kOutFolders[0]) + "/" + kSubFolder);
+  }
 
   TSaveSequenceResult Run() {
     TSaveSequenceResult result;
     MakeSources();
-    for (const char* folder : kOutFolders) fs::create_directories(FWork / folder);
+    for (const std::string& folder : FFolders) fs::create_directories(FWork / folder);
     for (const char* home : kHomes) fs::create_directories(FWork / home);
     fs::create_directories(FWork / "look");
     for (int i = 1; i <= FOptions.Steps && FProblems.empty(); ++i) {
       const TStep step = NextStep();
       FLog.push_back(std::to_string(i) + ". " + StepText(step));
-      if (step.UserEdit)
-        RunEditStep(step);
-      else
-        RunSaveStep(step, i);
+      switch (step.Kind) {
+        case TStepKind::Save:
+          RunSaveStep(step, i);
+          break;
+        case TStepKind::Edit:
+          RunEditStep(step);
+          break;
+        case TStepKind::HandMade:
+          RunHandMadeStep(step);
+          break;
+        case TStepKind::Mode:
+          RunModeStep(step);
+          break;
+      }
       result.StepsRun = i;
     }
     result.KillsPlanned = FKillsPlanned;
@@ -470,27 +554,19 @@ class TSequence {
   void Problem(const std::string& text) { FProblems.push_back(text); }
 
   void MakeSources() {
-    for (const TSourceModel& model : SourceModels()) {
+    for (const TSourceModel& model : FSourceModels) {
       const fs::path folder = FWork / model.Folder;
       fs::create_directories(folder);
-      std::string obj = "mtllib m.mtl\n", mtl, faces;
+      std::vector<std::pair<std::string, std::string>> materials;
       TShown shown;
-      for (size_t k = 0; k < model.Pictures.size(); ++k) {
-        const TSourcePicture& p = model.Pictures[k];
-        const std::string x0 = std::to_string(2 * k), x1 = std::to_string(2 * k + 1);
-        obj += "v " + x0 + " 0 0\nv " + x1 + " 0 0\nv " + x1 + " 1 0\nv " + x0 + " 1 0\n";
-        const auto corner = [&](int i) {
-          return std::to_string(4 * k + static_cast<size_t>(i)) + "/" + std::to_string(i);
-        };
-        faces += "usemtl " + std::string(p.Material) + "\nf " + corner(1) + " " + corner(2) + " " +
-                 corner(3) + " " + corner(4) + "\n";
-        mtl += "newmtl " + std::string(p.Material) + "\nKd 1 1 1\nmap_Kd " + p.File + "\n";
+      for (const TSourcePicture& p : model.Pictures) {
+        materials.emplace_back(p.Material, p.File);
         const QImage image = NoisePicture(p.Colour, ++FPictureSeeds);
         FLabels.Add(image, p.Label);
         WriteBytes(folder / p.File, PngBytes(image));
         shown[p.Material] = p.Label;
       }
-      obj += "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n" + faces;
+      const auto [obj, mtl] = ModelText(materials, "m.mtl");
       WriteBytes(folder / "m.obj", obj);
       WriteBytes(folder / "m.mtl", mtl);
       FSources[std::string(model.Folder) + "/m.obj"] = Exactly(shown);
@@ -513,26 +589,40 @@ class TSequence {
   }
 
   std::string PickSource() {
-    if (!FModels.empty() && Chance(40)) {
+    if (!FModels.empty() && Chance(FOptions.UserNames ? 50 : 40)) {
       auto it = FModels.begin();
       std::advance(it, Pick(FModels.size()));
       return it->first;
     }
-    return std::string(SourceModels()[Pick(SourceModels().size())].Folder) + "/m.obj";
+    return std::string(FSourceModels[Pick(FSourceModels.size())].Folder) + "/m.obj";
   }
 
   // A saved model is mostly saved again beside itself, where the save finds its pictures and
   // names them as they are; a save goes mostly over a model file that is there, replacing what
   // its earlier saves wrote.
   std::string PickTarget(const std::string& source) {
-    const std::string folder = FModels.contains(source) && Chance(75)
+    const std::string folder = FOptions.UserNames ? PickTargetFolder(source)
+                               : FModels.contains(source) && Chance(75)
                                    ? fs::path(source).parent_path().string()
-                                   : kOutFolders[Pick(std::size(kOutFolders))];
+                                   : FFolders[Pick(FFolders.size())];
     std::vector<std::string> there;
     for (const char* name : kTargetNames)
       if (fs::exists(At(folder + "/" + name))) there.push_back(folder + "/" + name);
     if (!there.empty() && Chance(50)) return there[Pick(there.size())];
     return folder + "/" + kTargetNames[Pick(std::size(kTargetNames))];
+  }
+
+  // With sub-folders, a saved model also goes to the folder above or below its own, where the
+  // save names the pictures of the sub-folder by their path.
+  std::string PickTargetFolder(const std::string& source) {
+    if (!FModels.contains(source)) return FFolders[Pick(FFolders.size())];
+    const fs::path own = fs::path(source).parent_path();
+    const uint32_t where = Pick(100);
+    if (where < 50) return own.string();
+    if (where < 80 && own.filename() == kSubFolder) return own.parent_path().string();
+    if (where < 80 && fs::is_directory(At((own / kSubFolder).string())))
+      return (own / kSubFolder).string();
+    return FFolders[Pick(FFolders.size())];
   }
 
   TSave PickSave() {
@@ -582,6 +672,9 @@ class TSequence {
     std::vector<std::string> free;
     for (const char* name : kUserPictureNames)
       if (!fs::exists(At(folder + "/" + name))) free.push_back(folder + "/" + name);
+    if (FOptions.UserNames)
+      for (const char* name : kOddPictureNames)
+        if (!fs::exists(At(folder + "/" + name))) free.push_back(folder + "/" + name);
     // A material file only where no OBJ file of that stem names one.
     for (const char* name : kUserMaterialFiles) {
       const std::string stem = fs::path(name).stem().string();
@@ -595,6 +688,54 @@ class TSequence {
     return edit;
   }
 
+  // The pictures of the folder and of its sub-folder, which a model file of the folder may name.
+  std::vector<std::string> PicturesAtOrBelow(const std::string& folder) {
+    std::vector<std::string> pictures = FilesIn(folder, IsPictureFile);
+    if (fs::is_directory(At(folder + "/" + kSubFolder)))
+      for (const std::string& p : FilesIn(folder + "/" + kSubFolder, IsPictureFile))
+        pictures.push_back(p);
+    return pictures;
+  }
+
+  // A model file the user writes by hand beside the saved ones, naming one or two of the
+  // pictures there, mostly in a folder with a sub-folder.
+  bool PickHandMade(TStep& step) {
+    const std::string folder = Chance(60) ? kOutFolders[0] : FFolders[Pick(FFolders.size())];
+    std::vector<std::string> pictures = PicturesAtOrBelow(folder);
+    if (pictures.empty()) return false;
+    step.Kind = TStepKind::HandMade;
+    step.HandMade.Model = folder + "/hand" + std::to_string(++FHandMadeModels) + ".obj";
+    const size_t count = pictures.size() > 1 && Chance(40) ? 2 : 1;
+    for (size_t k = 0; k < count; ++k) {
+      const size_t i = Pick(pictures.size());
+      step.HandMade.Pictures.push_back(pictures[i]);
+      pictures.erase(pictures.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    return true;
+  }
+
+  // A picture of the folder a save was last killed in, mostly, whose permissions change: group
+  // write given or taken, or reading by others taken.
+  bool PickModeChange(TStep& step) {
+    std::vector<std::string> pictures;
+    if (!FKilledFolder.empty() && Chance(60)) pictures = FilesIn(FKilledFolder, IsPictureFile);
+    if (pictures.empty())
+      for (const std::string& folder : FFolders)
+        for (const std::string& p : FilesIn(folder, IsPictureFile)) pictures.push_back(p);
+    if (pictures.empty()) return false;
+    step.Kind = TStepKind::Mode;
+    step.Edit.File = pictures[Pick(pictures.size())];
+    using fs::perms;
+    const perms now = fs::status(At(step.Edit.File)).permissions() & perms::all;
+    const perms readable = perms::owner_read | perms::owner_write | perms::group_read;
+    step.Mode =
+        (now & perms::group_write) != perms::none || (now & perms::others_read) == perms::none
+            ? readable | perms::others_read
+        : Chance(50) ? readable | perms::group_write | perms::others_read
+                     : perms::owner_read | perms::owner_write;
+    return true;
+  }
+
   TStep NextStep() {
     TStep step;
     // After a crash the user saves again.
@@ -604,9 +745,14 @@ class TSequence {
       return step;
     }
     FLastKilled.reset();
+    if (FOptions.UserNames) {
+      const uint32_t kind = Pick(100);
+      if (kind < 10 && PickHandMade(step)) return step;
+      if (kind >= 10 && kind < 20 && PickModeChange(step)) return step;
+    }
     if (Chance(20)) {
-      if (std::optional<TEdit> edit = PickEdit(kOutFolders[Pick(std::size(kOutFolders))])) {
-        step.UserEdit = true;
+      if (std::optional<TEdit> edit = PickEdit(FFolders[Pick(FFolders.size())])) {
+        step.Kind = TStepKind::Edit;
         step.Edit = *edit;
         return step;
       }
@@ -662,7 +808,15 @@ class TSequence {
   }
 
   std::string StepText(const TStep& step) const {
-    if (step.UserEdit) return EditText(step.Edit);
+    if (step.Kind == TStepKind::Edit) return EditText(step.Edit);
+    if (step.Kind == TStepKind::HandMade) {
+      std::string text = "the user writes " + step.HandMade.Model + " by hand, naming";
+      for (const std::string& p : step.HandMade.Pictures)
+        text += " '" + NameFrom(step.HandMade.Model, p) + "'";
+      return text;
+    }
+    if (step.Kind == TStepKind::Mode)
+      return "the user makes the permissions of " + step.Edit.File + " " + ModeText(step.Mode);
     std::string text = SaveText(step.Main);
     if (step.KillAfter) text += ", killed right after its rename " + std::to_string(step.KillAfter);
     if (step.Alongside == TAlongside::Nothing) return text;
@@ -791,11 +945,11 @@ class TSequence {
   // Every file of the folders but the hidden ones, with its bytes.
   std::map<std::string, std::string> VisibleFiles() const {
     std::map<std::string, std::string> files;
-    for (const char* folder : kOutFolders)
+    for (const std::string& folder : FFolders)
       for (const auto& entry : fs::directory_iterator(FWork / folder)) {
         const std::string name = entry.path().filename().string();
         if (!name.starts_with('.') && entry.is_regular_file())
-          files[std::string(folder) + "/" + name] = ReadBytes(entry.path()).value_or("");
+          files[folder + "/" + name] = ReadBytes(entry.path()).value_or("");
       }
     return files;
   }
@@ -804,6 +958,45 @@ class TSequence {
     const TUserChange change = ApplyEdit(step.Edit);
     for (auto& [file, state] : FModels) AddUserPicture(state, change);
     FLog.back() += ChangeText(change);
+    const std::map<std::string, TState> before = FModels;
+    Verify(before, {}, {});
+  }
+
+  // The user's model file, its material file and the pictures it names are the user's from now
+  // on; a picture that is not one of the sequence's is left out.
+  void RunHandMadeStep(const TStep& step) {
+    const THandMade& made = step.HandMade;
+    std::vector<std::pair<std::string, std::string>> materials;
+    TShown shown;
+    for (const std::string& picture : made.Pictures) {
+      const std::string label = FLabels.Of(At(picture));
+      if (label.starts_with('(')) {
+        FLog.back() += " (" + picture + " holds " + label + ": not named)";
+        continue;
+      }
+      const std::string material = "made" + std::to_string(materials.size() + 1);
+      materials.emplace_back(material, NameFrom(made.Model, picture));
+      shown[material] = label;
+      FUserFiles[picture] = *ReadBytes(At(picture));
+    }
+    if (!materials.empty()) {
+      const std::string mtlName = fs::path(made.Model).stem().string() + ".mtl";
+      const auto [obj, mtl] = ModelText(materials, mtlName);
+      const std::string mtlFile = fs::path(made.Model).parent_path().string() + "/" + mtlName;
+      WriteBytes(At(mtlFile), mtl);
+      WriteBytes(At(made.Model), obj);
+      FUserFiles[mtlFile] = mtl;
+      FUserFiles[made.Model] = obj;
+      FModels[made.Model] = Exactly(shown);
+    }
+    const std::map<std::string, TState> before = FModels;
+    Verify(before, {}, {});
+  }
+
+  void RunModeStep(const TStep& step) {
+    std::error_code error;
+    fs::permissions(At(step.Edit.File), step.Mode, error);
+    if (error) FLog.back() += " (not made: " + error.message() + ")";
     const std::map<std::string, TState> before = FModels;
     Verify(before, {}, {});
   }
@@ -869,7 +1062,10 @@ class TSequence {
     FHoldsDone += held && mainShim.Held == step.HoldBefore ? 1 : 0;
     for (const TUserChange& c : changes) outcome += ChangeText(c);
     FLog.back() += outcome;
-    if (runs[0].Outcome == TOutcome::Killed) FLastKilled = step.Main;
+    if (runs[0].Outcome == TOutcome::Killed) {
+      FLastKilled = step.Main;
+      FKilledFolder = fs::path(step.Main.Target).parent_path().string();
+    }
     fs::remove(holdFile.string() + ".held");
     fs::remove(holdFile.string() + ".go");
     if (!FProblems.empty()) return;
@@ -907,13 +1103,19 @@ class TSequence {
     std::string Problem;
   };
 
-  // A key that changes when anything a model file of the folder may name changes.
+  // A key that changes when anything a model file of the folder may name changes: the files of
+  // the folder and of the folders below it.
   std::string FolderKey(const std::string& folder) const {
     std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(FWork / folder)) {
-      const std::string name = entry.path().filename().string();
-      if (!name.starts_with('.') && !IsModelFile(name))
-        files[name] = entry.is_regular_file() ? Sha1(ReadBytes(entry.path()).value_or("")) : "?";
+    for (auto it = fs::recursive_directory_iterator(FWork / folder);
+         it != fs::recursive_directory_iterator(); ++it) {
+      const std::string name = it->path().filename().string();
+      if (name.starts_with('.') || IsModelFile(name)) {
+        if (it->is_directory()) it.disable_recursion_pending();
+        continue;
+      }
+      files[fs::relative(it->path(), FWork / folder).string()] =
+          it->is_regular_file() ? Sha1(ReadBytes(it->path()).value_or("")) : "?";
     }
     std::string key;
     for (const auto& [name, sha] : files) key += name + ":" + sha + "\n";
@@ -962,7 +1164,7 @@ class TSequence {
   std::map<std::string, TLook> LookAtModels(const std::vector<std::string>& files) {
     std::map<std::string, TLook> looks;
     std::map<std::string, std::string> folderKeys;
-    for (const char* folder : kOutFolders) folderKeys[folder] = FolderKey(folder);
+    for (const std::string& folder : FFolders) folderKeys[folder] = FolderKey(folder);
     std::vector<std::pair<std::string, std::string>> pending;  // file, cache key
     for (const std::string& file : files) {
       const std::string key = file + "\n" + Sha1(ReadBytes(At(file)).value_or("")) + "\n" +
@@ -1003,7 +1205,7 @@ class TSequence {
   void Verify(const std::map<std::string, TState>& before, const std::vector<TSaveRun>& runs,
               const std::vector<TUserChange>& changes) {
     std::vector<std::string> files;
-    for (const char* folder : kOutFolders)
+    for (const std::string& folder : FFolders)
       for (const std::string& f : FilesIn(folder, IsModelFile)) files.push_back(f);
     const std::map<std::string, TLook> looks = LookAtModels(files);
     bool allOpen = true;
@@ -1119,13 +1321,14 @@ class TSequence {
     text += "steps:\n";
     for (const std::string& line : FLog) text += "  " + line + "\n";
     text += "files after the step:\n";
-    for (const char* folder : kOutFolders) {
+    for (const std::string& folder : FFolders) {
       std::vector<std::string> names;
       for (const auto& entry : fs::directory_iterator(FWork / folder))
         names.push_back(entry.path().filename().string());
       std::sort(names.begin(), names.end());
-      text += "  " + std::string(folder) + ":";
-      for (const std::string& n : names) text += " " + n;
+      text += "  " + folder + ":";
+      for (const std::string& n : names)
+        text += " " + (n.find(' ') != std::string::npos ? "'" + n + "'" : n);
       text += "\n";
     }
     text += "what each model file was to show before the step:\n";
@@ -1136,6 +1339,9 @@ class TSequence {
   const TSaveSequenceOptions& FOptions;
   const fs::path FWork;
   std::mt19937 FRng;
+  const std::vector<TSourceModel>& FSourceModels;
+  // The folders saves go to, sub-folders included.
+  std::vector<std::string> FFolders;
   TPictureLabels FLabels;
   // The source models and the pictures each opens with.
   std::map<std::string, TState> FSources;
@@ -1148,7 +1354,9 @@ class TSequence {
   // By RenameKey: the renames the last few complete saves of the kind made.
   std::map<std::string, std::vector<int>> FRenameCounts;
   int FKillsPlanned = 0, FKillsDone = 0, FHoldsPlanned = 0, FHoldsDone = 0;
-  uint32_t FUserPictures = 0, FUserTexts = 0, FPictureSeeds = 0;
+  uint32_t FUserPictures = 0, FUserTexts = 0, FPictureSeeds = 0, FHandMadeModels = 0;
+  // The folder of the save killed last.
+  std::string FKilledFolder;
   std::vector<std::string> FLog, FProblems;
 };
 

@@ -26,6 +26,11 @@ struct TSaveSequenceOptions {
   // The library preloaded into every save to report its renames and to kill or hold it at one
   // (tests/app/rename_shim.c).
   std::string RenameShim;
+  // Also pictures named with blanks, brackets and quotes, a sub-folder in each folder whose
+  // pictures model files of the folder above name, model files the user writes by hand naming
+  // pictures the saves wrote (from then on those pictures are the user's), and the user changing
+  // a picture's permissions between saves. Off, a seed makes the very sequence it made before.
+  bool UserNames = false;
 };
 
 struct TSaveSequenceResult {

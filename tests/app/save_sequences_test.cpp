@@ -16,19 +16,28 @@
 
 namespace {
 
-class SaveSequences : public ::testing::TestWithParam<uint32_t> {};
-
-TEST_P(SaveSequences, KeepEveryModelsPicturesAndTheUsersFiles) {
+void RunSeed(uint32_t seed, bool userNames) {
   QTemporaryDir work;
   ASSERT_TRUE(work.isValid());
   TSaveSequenceOptions options;
-  options.Seed = GetParam();
+  options.Seed = seed;
   options.Steps = 30;
   options.WorkFolder = work.path().toStdString();
   options.VxmInfo = VxmInfoTool();
   options.RenameShim = RenameShimLibrary();
+  options.UserNames = userNames;
   const TSaveSequenceResult result = RunSaveSequence(options);
   EXPECT_TRUE(result.Ok) << result.Report;
+}
+
+std::string SeedName(const ::testing::TestParamInfo<uint32_t>& info) {
+  return "Seed" + std::to_string(info.param);
+}
+
+class SaveSequences : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(SaveSequences, KeepEveryModelsPicturesAndTheUsersFiles) {
+  RunSeed(GetParam(), false);
 }
 
 // Each of these seeds leads, with the vxminfo of before saves decided under their folder's lock,
@@ -40,10 +49,25 @@ TEST_P(SaveSequences, KeepEveryModelsPicturesAndTheUsersFiles) {
 // leaving one material without its picture (70); a save replacing a picture a numbered backup
 // named (79); and a killed save's OBJ file showing the picture of an earlier save (107).
 INSTANTIATE_TEST_SUITE_P(Seeds, SaveSequences,
-                         ::testing::Values(12u, 47u, 70u, 74u, 79u, 90u, 107u, 118u),
-                         [](const ::testing::TestParamInfo<uint32_t>& info) {
-                           return "Seed" + std::to_string(info.param);
-                         });
+                         ::testing::Values(12u, 47u, 70u, 74u, 79u, 90u, 107u, 118u), SeedName);
+
+// The same with pictures named with blanks, brackets and quotes, a sub-folder, model files the
+// user writes by hand and pictures whose permissions the user changes.
+class SaveSequencesWithUserNames : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(SaveSequencesWithUserNames, KeepEveryModelsPicturesAndTheUsersFiles) {
+  RunSeed(GetParam(), true);
+}
+
+// Each of these seeds leads, with the vxminfo of before model files of every folder above a
+// picture were read whole for the names they hold, to a loss of its own within 22 steps: a save
+// from the other data folder replacing a picture of the sub-folder that a model file of the folder
+// above named as sub/tex.png (108); a save removing a picture of the sub-folder that the user's
+// hand-made model file of the folder above named as sub/tex(1).png (202); and saves from the other
+// data folder removing (153) or replacing (401) a picture named it's.png that a model file, a
+// numbered backup in 401, named as it was.
+INSTANTIATE_TEST_SUITE_P(Seeds, SaveSequencesWithUserNames,
+                         ::testing::Values(108u, 153u, 202u, 401u), SeedName);
 
 // The sequences test nothing unless their saves really are killed and held: a run whose saves go
 // without the library that does it fails, and so does one whose saves go on past the rename they
