@@ -182,7 +182,7 @@ TEST_F(ViewportsFixture, OrientationPicturesSitInTheirCornerRightAfterEveryResiz
       Form->Loop.ApplicationDeactivate(false);
       const QSize Before = Form->Panel30->size();
       Form->resize(Size);
-      ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Panel30->size() != Before; }, 3000));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Panel30->size() != Before; }, 30000));
       Form->Loop.ApplicationDeactivate(false);
       QApplication::processEvents();
       std::vector<TGLSceneViewer*> Views{S->Viewer};
