@@ -9,7 +9,8 @@
 # check reads, at a fifth less compile time than full; full, lines or none otherwise), and the
 # benchmarks are part of the build (the test command builds them, without running them). A
 # different value of either variable changes every compile command, and the next build with the
-# usual ones compiles everything again.
+# usual ones compiles everything again. VEXMO3D_JOBS sets how many compilers run at once (all the
+# machine's processors unless set).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -27,5 +28,5 @@ cmake -S . -B "$BUILD_DIR" -G Ninja "${EXTRA[@]}" >/dev/null
 TARGETS=()
 [ "$#" -eq 0 ] || TARGETS=(--target "$@")
 # The build's messages go to the error stream: the one line on the output is the build folder.
-cmake --build "$BUILD_DIR" -j"$(nproc)" "${TARGETS[@]}" >&2
+cmake --build "$BUILD_DIR" -j"${VEXMO3D_JOBS:-$(nproc)}" "${TARGETS[@]}" >&2
 echo "$BUILD_DIR"

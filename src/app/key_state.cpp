@@ -1,8 +1,20 @@
 #include "app/key_state.h"
 
+#include <QCursor>
 #include <QGuiApplication>
+#include <utility>
 
 #include "common/keyboard_helpers.h"
+
+namespace {
+
+TPointerForTests* TestPointer = nullptr;
+
+Qt::MouseButtons HeldButtons() {
+  return TestPointer ? TestPointer->Buttons : QGuiApplication::mouseButtons();
+}
+
+}  // namespace
 
 Qt::KeyboardModifiers HeldModifiers() {
   return QueryHeldModifiers();
@@ -17,11 +29,24 @@ bool IsKeyDown(TStateKey Key) {
     case TStateKey::Alt:
       return HeldModifiers().testFlag(Qt::AltModifier);
     case TStateKey::LeftButton:
-      return QGuiApplication::mouseButtons().testFlag(Qt::LeftButton);
+      return HeldButtons().testFlag(Qt::LeftButton);
     case TStateKey::RightButton:
-      return QGuiApplication::mouseButtons().testFlag(Qt::RightButton);
+      return HeldButtons().testFlag(Qt::RightButton);
     case TStateKey::MiddleButton:
-      return QGuiApplication::mouseButtons().testFlag(Qt::MiddleButton);
+      return HeldButtons().testFlag(Qt::MiddleButton);
   }
   return false;
+}
+
+QPoint CursorScreenPos() {
+  return TestPointer ? TestPointer->Read() : QCursor::pos();
+}
+
+TPointerForTests::TPointerForTests(std::function<QPoint()> ReadCursor, Qt::MouseButtons Held)
+    : Read(std::move(ReadCursor)), Buttons(Held), FOuter(TestPointer) {
+  TestPointer = this;
+}
+
+TPointerForTests::~TPointerForTests() {
+  TestPointer = FOuter;
 }

@@ -106,6 +106,13 @@ void SmdAppendPadded(std::string& Out, int32_t Value, size_t Width) {
   Out += s;
 }
 
+// One node line: the bone's ID, its parent's ID (-1 for a root) and its name.
+struct TSmdNode {
+  int32_t ID;
+  int32_t Parent;
+  std::string Name;
+};
+
 class TSmdReader {
  public:
   TSmdReader(TGLBaseMesh& Owner, const std::string& ResourceName, std::string_view Text)
@@ -155,24 +162,66 @@ class TSmdReader {
     if (!skip) {
       // Bone IDs number the frames' entries: they stay within the bones the file lists.
       const auto count = static_cast<int32_t>(end - FLine);
-      std::vector<TSkeletonBone*> byID(static_cast<size_t>(count), nullptr);
+      std::vector<TSmdNode> nodes;
+      nodes.reserve(static_cast<size_t>(count));
+      std::vector<int32_t> lineOfID(static_cast<size_t>(count), -1);
       for (size_t i = FLine; i < end; ++i) {
         const std::vector<std::string_view> items = SplitSmdItems(FLines[i]);
         if (items.size() < 3) SmdFail("SMD: bad node line '" + std::string(FLines[i]) + "'.");
         const int32_t id = SmdItemInt(items[0], "bone ID");
         const int32_t parent = SmdItemInt(items[2], "parent bone ID");
-        if (id < 0 || id >= count || byID[static_cast<size_t>(id)])
+        if (id < 0 || id >= count || lineOfID[static_cast<size_t>(id)] >= 0)
           SmdFail("SMD: bone ID " + std::to_string(id) + " is out of range or used twice.");
-        TSkeletonBoneList* owner = &skeleton.RootBones;
-        // A parent that is not listed above the bone cannot hold it: the bone becomes a root.
-        if (parent != -1 && parent >= 0 && parent < count && byID[static_cast<size_t>(parent)])
-          owner = byID[static_cast<size_t>(parent)];
-        byID[static_cast<size_t>(id)] = owner->Add(id, std::string(items[1]));
+        lineOfID[static_cast<size_t>(id)] = static_cast<int32_t>(nodes.size());
+        nodes.push_back({id, parent, std::string(items[1])});
       }
+      AddBoneTree(nodes, lineOfID);
     }
     FLine = end + 1;
     FBoneCount = skeleton.BoneCount();
     for (TSkeletonBone* bone : skeleton.AllBones()) FBoneIDs.insert(bone->BoneID);
+  }
+
+  // Adds the bones of the node lines to the skeleton. A line names its parent by ID, and the
+  // parent may be listed after it, so the tree is built once all lines are read: each bone
+  // under the bone its line names, children in the order of their lines. A parent ID that names
+  // no listed bone, or the bone itself, makes the bone a root; so does the first line (in file
+  // order) of a ring of bones that name each other as parents, which has no root otherwise.
+  void AddBoneTree(const std::vector<TSmdNode>& Nodes, const std::vector<int32_t>& LineOfID) {
+    const auto count = static_cast<int32_t>(Nodes.size());
+    const auto lineOfParent = [&](const TSmdNode& n) {
+      return n.Parent >= 0 && n.Parent < count && n.Parent != n.ID
+                 ? LineOfID[static_cast<size_t>(n.Parent)]
+                 : -1;
+    };
+    std::vector<std::vector<int32_t>> children(Nodes.size());
+    std::vector<int32_t> roots;
+    for (int32_t i = 0; i < count; ++i) {
+      const int32_t p = lineOfParent(Nodes[static_cast<size_t>(i)]);
+      if (p >= 0)
+        children[static_cast<size_t>(p)].push_back(i);
+      else
+        roots.push_back(i);
+    }
+    std::vector<TSkeletonBone*> made(Nodes.size(), nullptr);
+    // Depth first without recursion: a chain of many bones must not exhaust the stack.
+    std::vector<std::pair<int32_t, TSkeletonBoneList*>> todo;
+    const auto addSubtree = [&](int32_t Root) {
+      todo.emplace_back(Root, &FOwner.Skeleton.RootBones);
+      while (!todo.empty()) {
+        const auto [line, owner] = todo.back();
+        todo.pop_back();
+        if (made[static_cast<size_t>(line)]) continue;
+        const TSmdNode& n = Nodes[static_cast<size_t>(line)];
+        TSkeletonBone* bone = owner->Add(n.ID, n.Name);
+        made[static_cast<size_t>(line)] = bone;
+        const std::vector<int32_t>& c = children[static_cast<size_t>(line)];
+        for (auto it = c.rbegin(); it != c.rend(); ++it) todo.emplace_back(*it, bone);
+      }
+    };
+    for (const int32_t r : roots) addSubtree(r);
+    for (int32_t i = 0; i < count; ++i)
+      if (!made[static_cast<size_t>(i)]) addSubtree(i);
   }
 
   int32_t CheckedBone(std::string_view Item) {
@@ -193,6 +242,8 @@ class TSmdReader {
       if (line == "end") break;
       if (line.substr(0, 5) != "time ") SmdFail("time not found, got: " + std::string(line));
       TSkeletonFrame* frame = skeleton.Frames.Add(FResource + " " + std::string(line));
+      frame->Position.SetCount(maxID + 1);
+      frame->Rotation.SetCount(maxID + 1);
       ++FLine;
       while (
           FLine < FLines.size() && !FLines[FLine].empty() &&
@@ -200,20 +251,18 @@ class TSmdReader {
         const std::vector<std::string_view> items = SplitSmdItems(FLines[FLine]);
         if (items.empty()) SmdFail("SMD: bad frame line.");
         const int32_t id = CheckedBone(items[0]);
+        // A bone of a skeleton read from another format may carry a negative ID; a frame has
+        // no entry for it.
+        if (id < 0) SmdFail("SMD: bone ID " + std::to_string(id) + " has no place in a frame.");
         float v[6] = {0, 0, 0, 0, 0, 0};
         for (size_t k = 0; k < 6 && k + 1 < items.size(); ++k)
           v[k] = SmdItemFloat(items[k + 1], FLines[FLine]);
-        // Bone lines in ascending order land at their ID; the gaps stay at rest.
-        while (frame->Position.Count() < id) {
-          frame->Position.Add(0, 0, 0);
-          frame->Rotation.Add(0, 0, 0);
-        }
-        frame->Position.Add(v[0], v[1], v[2]);
-        frame->Rotation.Add(v[3], v[4], v[5]);
+        // Each line names its bone: the pose goes to that bone's entry, in whatever order the
+        // lines come; bones without a line stay at rest.
+        frame->Position[id] = {v[0], v[1], v[2]};
+        frame->Rotation[id] = {v[3], v[4], v[5]};
         ++FLine;
       }
-      while (frame->Position.Count() < maxID + 1) frame->Position.Add(0, 0, 0);
-      while (frame->Rotation.Count() < frame->Position.Count()) frame->Rotation.Add(0, 0, 0);
     }
     ++FLine;
     if (auto* actor = dynamic_cast<TGLActor*>(&FOwner)) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "engine/actor.h"
 #include "engine/binary_stream.h"
@@ -132,6 +133,98 @@ TEST(SmdFile, AnimationFileAddsFramesToTheModelRead) {
   EXPECT_EQ(h.Actor.Animations[1]->StartFrame(), 1);
   EXPECT_EQ(h.Actor.Animations[1]->EndFrame(), 2);
   EXPECT_EQ(h.Actor.MeshObjects.Count(), 1);
+}
+
+// Each bone as the read left it: ID, name and its parent's ID (-1 for a root).
+std::map<int32_t, std::pair<std::string, int32_t>> BoneTree(const TSkeleton& Sk) {
+  std::map<int32_t, std::pair<std::string, int32_t>> tree;
+  for (const TSkeletonBone* b : Sk.AllBones())
+    tree[b->BoneID] = {b->Name, b->Parent() ? b->Parent()->BoneID : -1};
+  return tree;
+}
+
+// An SMD of the bones and frames given as lines, with one triangle.
+std::string SmdOf(const std::vector<std::string>& Nodes,
+                  const std::vector<std::vector<std::string>>& Frames) {
+  std::string text = "version 1\nnodes\n";
+  for (const std::string& n : Nodes) text += n + "\n";
+  text += "end\nskeleton\n";
+  for (size_t f = 0; f < Frames.size(); ++f) {
+    text += "time " + std::to_string(f) + "\n";
+    for (const std::string& l : Frames[f]) text += l + "\n";
+  }
+  return text +
+         "end\ntriangles\nnull.bmp\n0 0 0 0 0 0 1 0 0\n0 1 0 0 0 0 1 1 0\n0 0 1 0 0 0 1 0 1\nend\n";
+}
+
+// Node lines and frame lines name their bones by ID: any order of them reads to the skeleton
+// and the poses of the file listed in ascending order, each pose on its own bone and each bone
+// under the parent its line names, also one listed after it.
+TEST(SmdFile, NodeAndFrameLinesInAnyOrderReadToTheSameSkeletonAndPoses) {
+  const std::vector<std::string> nodes = {"0 \"Root\" -1", "1 \"A\" 0", "2 \"B\" 0",
+                                          "3 \"C\" 1",     "4 \"D\" 3", "5 \"E\" -1"};
+  std::vector<std::vector<std::string>> frames(2);
+  for (int32_t f = 0; f < 2; ++f)
+    for (int32_t id = 0; id < 6; ++id)
+      frames[static_cast<size_t>(f)].push_back(
+          std::to_string(id) + " " + std::to_string(id + 10 * f) + " " + std::to_string(-id) +
+          " 0.5 " + std::to_string(0.25 * id) + " 0 " + std::to_string(f));
+  TActorHolder sorted;
+  ReadSmd(sorted.Actor, SmdOf(nodes, frames));
+  const auto tree = BoneTree(sorted.Actor.Skeleton);
+  ASSERT_EQ(tree.size(), 6u);
+  ASSERT_EQ(tree.at(4), (std::pair<std::string, int32_t>{"D", 3}));
+  ASSERT_EQ(sorted.Actor.Skeleton.Frames.Count(), 2);
+  ASSERT_EQ(sorted.Actor.Skeleton.Frames[1].Position[4], (TAffineVector{14, -4, 0.5f}));
+
+  // Orders of the node lines and of the frame lines, as positions in the sorted lists.
+  const std::vector<std::pair<std::vector<size_t>, std::vector<size_t>>> orders = {
+      {{0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0}}, {{5, 4, 3, 2, 1, 0}, {0, 1, 2, 3, 4, 5}},
+      {{4, 3, 1, 0, 5, 2}, {2, 0, 5, 1, 4, 3}}, {{1, 0, 2, 4, 5, 3}, {3, 5, 4, 0, 2, 1}},
+      {{3, 4, 0, 2, 1, 5}, {1, 2, 0, 3, 5, 4}},
+  };
+  for (const auto& [nodeOrder, frameOrder] : orders) {
+    std::vector<std::string> n;
+    for (size_t i : nodeOrder) n.push_back(nodes[i]);
+    std::vector<std::vector<std::string>> f(2);
+    for (size_t k = 0; k < 2; ++k)
+      for (size_t i : frameOrder) f[k].push_back(frames[k][i]);
+    const std::string text = SmdOf(n, f);
+    TActorHolder h;
+    ReadSmd(h.Actor, text);
+    EXPECT_EQ(BoneTree(h.Actor.Skeleton), tree) << text;
+    ASSERT_EQ(h.Actor.Skeleton.Frames.Count(), 2) << text;
+    for (int32_t k = 0; k < 2; ++k) {
+      EXPECT_EQ(h.Actor.Skeleton.Frames[k].Position.Data,
+                sorted.Actor.Skeleton.Frames[k].Position.Data)
+          << text;
+      EXPECT_EQ(h.Actor.Skeleton.Frames[k].Rotation.Data,
+                sorted.Actor.Skeleton.Frames[k].Rotation.Data)
+          << text;
+    }
+  }
+}
+
+// Parents that name no bone give roots: a parent ID outside the list, the bone itself, or a
+// ring of bones naming each other, which is opened at the first of its lines.
+TEST(SmdFile, ParentsThatNameNoBoneAboveTheRootGiveRoots) {
+  const struct {
+    std::vector<std::string> Nodes;
+    std::map<int32_t, int32_t> Parents;
+  } cases[] = {
+      {{"0 \"R\" -1", "1 \"A\" 7", "2 \"B\" 1"}, {{0, -1}, {1, -1}, {2, 1}}},
+      {{"0 \"R\" -1", "1 \"A\" 1", "2 \"B\" 1"}, {{0, -1}, {1, -1}, {2, 1}}},
+      {{"0 \"R\" -1", "2 \"B\" 1", "1 \"A\" 3", "3 \"C\" 2"}, {{0, -1}, {2, -1}, {3, 2}, {1, 3}}},
+      {{"1 \"A\" 0", "0 \"R\" 1"}, {{1, -1}, {0, 1}}},
+  };
+  for (const auto& c : cases) {
+    const std::string text = SmdOf(c.Nodes, {{}});
+    TActorHolder h;
+    ReadSmd(h.Actor, text);
+    std::map<int32_t, int32_t> parents;
+    for (const auto& [id, bone] : BoneTree(h.Actor.Skeleton)) parents[id] = bone.second;
+    EXPECT_EQ(parents, c.Parents) << text;
+  }
 }
 
 TEST(SmdFile, MalformedFilesAreRefusedWithTheirMessage) {

@@ -940,7 +940,12 @@ void TForm1::OpenFromHistory(const QString& FileName, const QString& Extra) {
 
 void TForm1::MainUpdate(double DeltaTime, double NewTime, bool& Changed) {
   ++FramesCounted_;
-  ViewportsMainUpdate(DeltaTime, Changed);
+  // The cursor is read once a frame, and the position the drag step was taken to is the one the
+  // next step starts from: a move made while the frame runs is the next frame's, never lost.
+  const QPoint Cursor = CursorScreenPos();
+  ViewportsMainUpdate(DeltaTime, Cursor, Changed);
+  CameraMotion.LastMouseX = Cursor.x();
+  CameraMotion.LastMouseY = Cursor.y();
   // The playing skeletal actor.
   if (Skeleton_) Skeleton_->SkeletalActorMainUpdate(DeltaTime, Changed);
   // The playing morph preview actors, on their parents' bones.
@@ -948,9 +953,6 @@ void TForm1::MainUpdate(double DeltaTime, double NewTime, bool& Changed) {
   Physics_->PhysicsMainUpdate();
   Colliders_->CollidersMainUpdate(Changed);
   Recorder_->AviMainUpdate(NewTime, Changed);
-  const QPoint Cursor = QCursor::pos();
-  CameraMotion.LastMouseX = Cursor.x();
-  CameraMotion.LastMouseY = Cursor.y();
 }
 
 double TForm1::MeasuredFrameRate() {

@@ -162,8 +162,8 @@ class TForm1 : public QMainWindow {
   void BindClocks();
   void BindStoredProperties();
   void MainUpdate(double DeltaTime, double NewTime, bool& Changed);
-  // The viewport part of the per-frame update.
-  void ViewportsMainUpdate(double DeltaTime, bool& Changed);
+  // The viewport part of the per-frame update; Cursor is the frame's one reading of the cursor.
+  void ViewportsMainUpdate(double DeltaTime, QPoint Cursor, bool& Changed);
   void CreateViewports();
   void ApplyViewSettings();
   void OpenCommandLineFile();

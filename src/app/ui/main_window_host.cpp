@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QCursor>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -527,7 +526,7 @@ void TForm1::THost::ArmOrbit(bool Armed) {
 }
 
 void TForm1::THost::ResyncOrbit() {
-  const QPoint Cursor = QCursor::pos();
+  const QPoint Cursor = CursorScreenPos();
   Wnd.CameraMotion.LastMouseX = Cursor.x();
   Wnd.CameraMotion.LastMouseY = Cursor.y();
 }

@@ -1,7 +1,6 @@
 // The main window's viewports: the scene and viewers in the viewport panel, their vertical
 // sync, the first show's view settings and the viewport part of the per-frame update.
 #include <QAction>
-#include <QCursor>
 #include <QMouseEvent>
 #include <QSurfaceFormat>
 #include <QWheelEvent>
@@ -155,10 +154,9 @@ void TForm1::setVisible(bool Visible) {
 
 // The viewer mouse handlers are the viewport input's (main_window_viewport_input.cpp).
 
-void TForm1::ViewportsMainUpdate(double DeltaTime, bool& Changed) {
+void TForm1::ViewportsMainUpdate(double DeltaTime, QPoint Cursor, bool& Changed) {
   if (!Scene3D) return;
   TMainScene& S = *Scene3D;
-  const QPoint Cursor = QCursor::pos();
   float StepX = 0, StepY = 0;
   const bool MainActive = S.A4View->ActiveViewport == 0 && S.Viewer->hasFocus();
   if (MainActive) {

@@ -1,6 +1,5 @@
 #include "app/ui/viewport_manager.h"
 
-#include <QCursor>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFrame>
@@ -363,7 +362,7 @@ void TA4View::UpdateFrame(bool SuppressRedraw, double DeltaTime) {
   const auto I = static_cast<size_t>(Act);
   bool Acted = false;
   // Drag input.
-  const QPoint Cursor = QCursor::pos();
+  const QPoint Cursor = CursorScreenPos();
   float DeltaX = 0, DeltaY = 0;
   const bool Keys =
       IsKeyDown(TStateKey::Shift) || IsKeyDown(TStateKey::Ctrl) || IsKeyDown(TStateKey::Alt);
@@ -440,7 +439,7 @@ void TA4View::MouseDown(TGLSceneViewer* Viewer, int32_t X, int32_t Y) {
   Viewer->setFocus();
   PlaceFrame();
   LastOrbitPoint[static_cast<size_t>(V)] = QPoint(X, Y);
-  LastCursor[static_cast<size_t>(V)] = QCursor::pos();
+  LastCursor[static_cast<size_t>(V)] = CursorScreenPos();
   Dragging[static_cast<size_t>(V)] = true;
 }
 

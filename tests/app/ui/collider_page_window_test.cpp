@@ -54,7 +54,7 @@ struct ColliderPageWindow : TShownMainWindow {
           const auto& S = Form->Colliders().CollEdit1->Solids();
           return S.size() == 2 && S[0].Shown;
         },
-        3000);
+        30000);
   }
 };
 

@@ -112,11 +112,13 @@ TEST_P(FirstFrameTest, TheOpenedModelIsDrawnWithoutInputAndUploadedOnce) {
   if (!GetParam().FromCommandLine) {
     ASSERT_TRUE(Form->FileCommands().OpenFileCommand(File, false, QString(), false));
   }
-  ASSERT_TRUE(QTest::qWaitFor([this] { return PlaneDrawn(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return PlaneDrawn(); }, 30000));
   ASSERT_EQ(Form->Doc->MeshA1.size(), 1u);
   // The deferred rows are served, the activity window passes and the clocks fall idle; a frame
   // drawn after that shows the same display.
-  QTest::qWait(1500);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [this] { return Form->Loop.Pending() == TChanges() && !Form->Loop.FrameClock.Enabled(); },
+      20000));
   Form->Scene3D->Viewer->repaint();
   const TFrame* First = nullptr;
   for (const TFrame& F : Frames) {

@@ -102,8 +102,8 @@ TEST_F(FirstUseTest, AnOpenedModelIsInSightInEveryViewport) {
         Folder + QLatin1Char('/') + QLatin1String(File), Add, QString(), true))
         << Dialogs.Errors.join('\n').toStdString();
     // The views draw the model in its new place by themselves, with no mouse move.
-    QTest::qWait(400);
-    EXPECT_GT(S.Viewer->Buffer.FrameCount(), Frames) << File;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return S.Viewer->Buffer.FrameCount() > Frames; }, 10000))
+        << File;
   };
 
   // A model of about a hundred units, in one view.
@@ -238,8 +238,7 @@ TEST_F(FirstUseTest, TheWindowFitsASmallScreenAndItsPagesScroll) {
 
   // On a 1366 x 768 screen, less a title bar: the status bar in sight, the pages scroll.
   Form->resize(1366, 740);
-  QTest::qWait(50);
-  EXPECT_EQ(Form->height(), 740);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Form->height() == 740; }, 10000)) << Form->height();
   EXPECT_TRUE(Form->StatusBar1->isVisible());
   EXPECT_LE(Form->StatusBar1->geometry().bottom(), Form->rect().bottom());
   auto* Scroll = Child<QWidget>("TabSheet1")->findChild<QScrollArea*>();

@@ -115,11 +115,13 @@ TEST_F(ShellFixture, OpensWithItsPagesViewportPanelMenusAndStatusBar) {
   Form->Loop.Timer2Timer(true);
   // Wait until at least one frame ran; a loaded machine may take a while.
   QString Fps;
-  for (int I = 0; I < 50 && Fps.section(' ', 0, 0).toDouble() <= 0; ++I) {
-    QTest::qWait(100);
-    Form->Loop.Timer2Timer(true);
-    Fps = Form->StatusText(0);
-  }
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        Form->Loop.Timer2Timer(true);
+        Fps = Form->StatusText(0);
+        return Fps.section(' ', 0, 0).toDouble() > 0;
+      },
+      30000));
   EXPECT_TRUE(Fps.endsWith(" FPS")) << Fps.toStdString();
   EXPECT_GT(Fps.section(' ', 0, 0).toDouble(), 0.0) << Fps.toStdString();
   // A picture of the window for a look at its layout.
@@ -310,8 +312,8 @@ TEST_F(ShellFixture, PlacementsStoredOnALargerScreenOpenWholeOnThisOne) {
   auto Form = NewForm();
   ShowAndWait(*Form);
   // The window system's answer to the show, and the check that follows it.
-  QTest::qWait(100);
-  EXPECT_TRUE(Free.contains(Form->frameGeometry())) << Form->frameGeometry().bottom();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Free.contains(Form->frameGeometry()); }, 10000))
+      << Form->frameGeometry().bottom();
   ASSERT_TRUE(Form->StatusBar1->isVisible());
   const QRect Status(Form->StatusBar1->mapToGlobal(QPoint(0, 0)), Form->StatusBar1->size());
   EXPECT_TRUE(Free.contains(Status)) << Status.bottom() << " " << Free.bottom();

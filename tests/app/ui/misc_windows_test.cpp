@@ -161,9 +161,12 @@ TEST_F(MiscWindowTest, DropDownOpensAfterTheHoverDelayAndLeavingForgetsIt) {
   // Not before the quarter second: the deferred-update tick leaves it waiting.
   Form->Loop.Timer1Timer();
   EXPECT_TRUE(Form->Loop.DelayedMenuPending());
-  QTest::qWait(300);
-  Form->Loop.Timer1Timer();
-  EXPECT_FALSE(Form->Loop.DelayedMenuPending());
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        Form->Loop.Timer1Timer();
+        return !Form->Loop.DelayedMenuPending();
+      },
+      10000));
   ASSERT_NE(Axis->menu(), nullptr);
   EXPECT_TRUE(Axis->menu()->isVisible());
   Axis->menu()->close();

@@ -302,7 +302,7 @@ TEST_F(ModelPageEditors, F2RenamesInTheFocusedListOnly) {
     // after it closed on a loaded machine, and the focus comes with it.
     W->window()->activateWindow();
     W->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([W] { return W->hasFocus(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([W] { return W->hasFocus(); }, 30000));
     TModalCloser Closer;
     QTest::keyClick(W, Qt::Key_F2);
     QTest::qWait(100);

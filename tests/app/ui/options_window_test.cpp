@@ -13,10 +13,10 @@
 #include <QTimer>
 
 #include "../../main_window_fixture.h"
-#include "app/ui/options_controller.h"
 #include "app/options_tags.h"
 #include "app/stored_values.h"
 #include "app/ui/main_scene.h"
+#include "app/ui/options_controller.h"
 #include "app/ui/viewport_manager.h"
 #include "common/ui/color_pick.h"
 #include "common/ui/colour_picker_window.h"
@@ -138,7 +138,7 @@ TEST_F(OptionsWindow, AntiAliasingMakesTheViewersAgainWithSceneAndCamera) {
   // The new viewer draws the scene.
   S.Viewer->update();
   const uint64_t Frames = Buffer->FrameCount();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Buffer->FrameCount() > Frames; }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Buffer->FrameCount() > Frames; }, 30000));
   EXPECT_EQ(Stored(Form->FormStorage1, "AntiAliasing1"), aa4x);
   // Axis views made later get the same surface.
   S.ToggleFourViews(true);

@@ -135,8 +135,7 @@ TEST_F(PhysicsWindow, AClickPicksTheSolidItsHighlightEndsAndAMiddleClickFocusesI
   EXPECT_EQ(Page().BodyTreeView1->currentItem()->text(0), QStringLiteral("Geom1"));
   EXPECT_EQ(Marked(), 1);
   // The frames end the highlight half a second later.
-  QTest::qWait(800);
-  EXPECT_EQ(Marked(), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Marked() == 0; }, 10000));
   // The focus flies to the solid's surface under the mouse.
   Click(Qt::MiddleButton, Qt::NoModifier, P);
   ASSERT_TRUE(S->Flight.TargetFlight);

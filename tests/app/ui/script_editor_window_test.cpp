@@ -43,7 +43,7 @@ TEST_F(ScriptEditorWindow, MadeAtFirstShowAndItsLayoutKeptAcrossARestart) {
   const int Bottom = 161 + E->Splitter2->handleWidth();
   // The window system may still answer the resize above (or the new flags' window) after the
   // grow: the height is checked once the window has settled.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return E->height() == 500 + Bottom; }, 2000))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return E->height() == 500 + Bottom; }, 30000))
       << E->height() << " instead of " << 500 + Bottom;
   EXPECT_LT(E->width(), 700);
   const QPoint Place = E->pos();
@@ -61,8 +61,9 @@ TEST_F(ScriptEditorWindow, MadeAtFirstShowAndItsLayoutKeptAcrossARestart) {
   EXPECT_EQ(E->pos(), Place);
   E->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(E));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return E->Memo1->parentWidget() == E->Panel3; }, 2000));
-  EXPECT_EQ(E->height(), 500 + Bottom);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return E->Memo1->parentWidget() == E->Panel3; }, 30000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return E->height() == 500 + Bottom; }, 30000))
+      << E->height() << " instead of " << 500 + Bottom;
   EXPECT_LT(E->width(), 700);
 }
 

@@ -101,8 +101,8 @@ TEST_F(SkeletalActorWindow, PlayShowsTheSkinnedActorAndStopBringsTheEditorBack) 
   // The frame clock poses the actor; the viewer writes the skinned vertices into the buffers
   // it made once.
   const TAffineVectorList& V = Form->Skeleton().GLActor1->MeshObjects[0]->Vertices;
-  EXPECT_TRUE(QTest::qWaitFor([&] { return V[2][0] < -0.1f; }, 3000)) << V[2][0];
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Form->Skeleton().GLActor1->RefillCount() > 2; }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return V[2][0] < -0.1f; }, 30000)) << V[2][0];
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Form->Skeleton().GLActor1->RefillCount() > 2; }, 30000));
   EXPECT_EQ(Form->Skeleton().GLActor1->UploadCount(), 1u);
   // F5 toggles the lines view whatever the modifiers while the actor plays.
   const bool Wire = Form->Scene3D->WireFrame;

@@ -380,15 +380,16 @@ TEST_F(SkeletonPageKeepsWork, TheCurveViewTellsWhyItCannotOpen) {
     Form->SetStatusText(3, {});
     BeepCounter Beeps;
     // A curve view opened over nothing to show is a fault: it is closed and noted.
-    bool Opened = false;
+    bool Opened = false, Looked = false;
     QTimer::singleShot(200, [&] {
       if (QWidget* Modal = QApplication::activeModalWidget()) {
         Opened = true;
         Modal->close();
       }
+      Looked = true;
     });
     ClickButton(Page().Button("ToolButton90"), Qt::ShiftModifier);
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Looked; }, 10000)) << C.Name;
     EXPECT_FALSE(Opened) << C.Name;
     EXPECT_EQ(Form->StatusText(3), C.Status) << C.Name;
     EXPECT_EQ(Beeps.Count, 1) << C.Name;

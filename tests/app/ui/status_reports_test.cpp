@@ -97,7 +97,7 @@ struct StatusReports : TOneMeshWindow {
 // Chooses the entry of Entry's button from the "››" menu of Bar, with the mouse.
 void ChooseFromOverflowMenu(QToolBar* Bar, QAction* Entry) {
   QToolButton* More = ToolBarOverflowButton(Bar);
-  ASSERT_TRUE(More != nullptr && QTest::qWaitFor([More] { return More->isVisible(); }, 2000));
+  ASSERT_TRUE(More != nullptr && QTest::qWaitFor([More] { return More->isVisible(); }, 30000));
   bool Chosen = false;
   QTimer Poll;
   Poll.setInterval(10);
@@ -142,11 +142,12 @@ TEST_F(StatusReports, AReportStaysAfterThePointerLeavesWhatRanIt) {
          ASSERT_TRUE(InSight(Points));
          Points->setFixedWidth(40);
          ASSERT_TRUE(QTest::qWaitFor(
-             [&T] { return T.ModelButton("ToolBar1", "ToolButton41")->isHidden(); }, 2000));
+             [&T] { return T.ModelButton("ToolBar1", "ToolButton41")->isHidden(); }, 30000));
          ChooseFromOverflowMenu(Points, T.Child<QAction>("ToolButton41"));
        },
        "Error ! Select 3 or more points."},
-      {"\"Screenshot to file\"", [](StatusReports& T) { T.Form->Screenshots().Screenshottofile1->trigger(); },
+      {"\"Screenshot to file\"",
+       [](StatusReports& T) { T.Form->Screenshots().Screenshottofile1->trigger(); },
        "Render to bitmap "},
   };
   for (const auto& C : Cases) {

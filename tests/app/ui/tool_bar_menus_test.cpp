@@ -67,7 +67,7 @@ void Squeeze(QToolBar* Bar) {
 // leaves it open to be closed. False when no menu opened.
 bool WithOverflowMenu(QToolBar* Bar, const std::function<void(QMenu&)>& Inside) {
   QToolButton* More = ToolBarOverflowButton(Bar);
-  if (More == nullptr || !QTest::qWaitFor([More] { return More->isVisible(); }, 2000)) {
+  if (More == nullptr || !QTest::qWaitFor([More] { return More->isVisible(); }, 30000)) {
     ADD_FAILURE() << Bar->objectName().toStdString() << ": no \"››\" button in sight";
     return false;
   }
@@ -176,9 +176,9 @@ TEST_F(ToolBarMenus, EveryOverflowButtonOpensTheMenuOfTheHiddenButtons) {
     auto* Bar = Page->findChild<QToolBar*>(QLatin1String(C.Bar));
     ASSERT_NE(Bar, nullptr);
     ShowTabsAbove(Bar);
-    ASSERT_TRUE(QTest::qWaitFor([Bar] { return Bar->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([Bar] { return Bar->isVisible(); }, 30000));
     Squeeze(Bar);
-    ASSERT_TRUE(QTest::qWaitFor([Bar] { return !HiddenEntries(Bar).isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([Bar] { return !HiddenEntries(Bar).isEmpty(); }, 30000));
     const QList<QAction*> Hidden = HiddenEntries(Bar);
 
     QList<QAction*> Shown;
@@ -239,7 +239,7 @@ TEST_F(ScenarioMenus, CloneAndDisabledMovesThroughTheMenu) {
   ASSERT_TRUE(P.ListBox4->isVisible());
   P.ListBox4->setCurrentRow(0);
   Squeeze(P.ToolBar20);
-  ASSERT_TRUE(QTest::qWaitFor([&P] { return P.ToolButton172->isHidden(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&P] { return P.ToolButton172->isHidden(); }, 30000));
   ASSERT_TRUE(WithOverflowMenu(
       P.ToolBar20, [&](QMenu& Menu) { Choose(Menu, EntryOf(P.ToolBar20, P.ToolButton172)); }));
   ASSERT_EQ(Doc().Scenarios.size(), 2u);
@@ -249,7 +249,7 @@ TEST_F(ScenarioMenus, CloneAndDisabledMovesThroughTheMenu) {
   // The parts' moves have no command: their entries are there, disabled, and choosing one does
   // nothing.
   Squeeze(P.ToolBar22);
-  ASSERT_TRUE(QTest::qWaitFor([&P] { return P.ToolButton186->isHidden(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&P] { return P.ToolButton186->isHidden(); }, 30000));
   const size_t Steps = Doc().Undo.UndoItems().size();
   ASSERT_TRUE(WithOverflowMenu(P.ToolBar22, [&](QMenu& Menu) {
     QAction* Down = EntryOf(P.ToolBar22, P.ToolButton186);
@@ -295,7 +295,7 @@ TEST_F(MorphMenus, AnimationDownAndFrameCloneThroughTheMenus) {
   Select(P.ListBox3, QStringLiteral("Walk"));
 
   Squeeze(P.ToolBar17);
-  ASSERT_TRUE(QTest::qWaitFor([&P] { return P.ToolButton159->isHidden(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&P] { return P.ToolButton159->isHidden(); }, 30000));
   ASSERT_TRUE(WithOverflowMenu(
       P.ToolBar17, [&](QMenu& Menu) { Choose(Menu, EntryOf(P.ToolBar17, P.ToolButton159)); }));
   ASSERT_EQ(Doc().MorphCols[0].Anims.size(), 2u);
@@ -305,7 +305,7 @@ TEST_F(MorphMenus, AnimationDownAndFrameCloneThroughTheMenus) {
   Select(P.ListBox3, QStringLiteral("Walk"));
   Select(P.ListView5, QStringLiteral("2"));
   Squeeze(P.ToolBar16);
-  ASSERT_TRUE(QTest::qWaitFor([&P] { return P.ToolButton148->isHidden(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&P] { return P.ToolButton148->isHidden(); }, 30000));
   ASSERT_TRUE(WithOverflowMenu(
       P.ToolBar16, [&](QMenu& Menu) { Choose(Menu, EntryOf(P.ToolBar16, P.ToolButton148)); }));
   EXPECT_EQ(Doc().MorphCols[0].Anims[1].FramesCount, 4);

@@ -139,13 +139,18 @@ TEST_P(ViewportRedrawTest, TheNextFrameShowsTheCommandWithoutTheMouse) {
   const TRedrawCase& Case = GetParam();
   Case.Prepare(*Form);
   // Past the activity window: the window idles as it does while the user reads the page.
-  QTest::qWait(900);
+  const auto Idle = [this] {
+    return Form->Loop.Pending() == TChanges() && !Form->Loop.FrameClock.Enabled();
+  };
+  ASSERT_TRUE(QTest::qWaitFor(Idle, 20000));
   const QImage Before = Viewer->Snapshot();
   Drawn = QImage();
 
   Case.Run(*Form);
-  // No mouse event anywhere; the frames drawn meanwhile are the viewer's own.
-  QTest::qWait(400);
+  // No mouse event anywhere; the frames drawn meanwhile are the viewer's own, until the window
+  // idles again. The checks below tell what is missing when that does not come.
+  static_cast<void>(QTest::qWaitFor(
+      [&] { return !Drawn.isNull() && DifferentPixels(Before, Drawn) > 200 && Idle(); }, 20000));
   const QImage Shown = Drawn;
   const QImage Expected = Viewer->Snapshot();
 

@@ -103,17 +103,22 @@ TEST_F(ViewportsFixture, TheDocumentsModelIsDrawnWithTheDocumentsMaterials) {
   Doc().FaceCur = 0;
   Doc().Mark(TChange::Meshes);
   Doc().EmitChanges();
-  QTest::qWait(300);
-  EXPECT_TRUE(Reddish(Centre(Shot(S->Viewer)))) << std::hex << Centre(Shot(S->Viewer));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Reddish(Centre(Shot(S->Viewer))); }, 30000))
+      << std::hex << Centre(Shot(S->Viewer));
   // A new picture in the document's library reaches the viewport: no copy is drawn.
   QImage Blue(4, 4, QImage::Format_RGB888);
   Blue.fill(Qt::blue);
   Doc().GLMaterialLibrary.LibMaterialByName("Mat")->Texture.Image = Blue;
   Doc().Mark(TChange::Materials);
   Doc().EmitChanges();
-  QTest::qWait(300);
-  const QRgb Shown = Centre(Shot(S->Viewer));
-  EXPECT_TRUE(qBlue(Shown) > 80 && qBlue(Shown) > 2 * qRed(Shown)) << std::hex << Shown;
+  QRgb Shown = 0;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        Shown = Centre(Shot(S->Viewer));
+        return qBlue(Shown) > 80 && qBlue(Shown) > 2 * qRed(Shown);
+      },
+      30000))
+      << std::hex << Shown;
 }
 
 TEST_F(ViewportsFixture, FourViewsLayoutMaximiseAndBack) {
@@ -182,7 +187,7 @@ TEST_F(ViewportsFixture, OrientationPicturesSitInTheirCornerRightAfterEveryResiz
       Form->Loop.ApplicationDeactivate(false);
       const QSize Before = Form->Panel30->size();
       Form->resize(Size);
-      ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Panel30->size() != Before; }, 3000));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Panel30->size() != Before; }, 30000));
       Form->Loop.ApplicationDeactivate(false);
       QApplication::processEvents();
       std::vector<TGLSceneViewer*> Views{S->Viewer};

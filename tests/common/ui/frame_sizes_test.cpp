@@ -2,6 +2,7 @@
 // its right-hand parts follow the width it is given, also a width given while it was hidden.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
@@ -74,8 +75,11 @@ TEST(FrameSizes, LayoutsGiveEachFrameItsRoom) {
       EXPECT_EQ(PartsRight(*Frame), Frame->width() - 1 - C.RightMargin);
     }
     // And narrowed again while shown.
-    Host.resize(Host.minimumSizeHint().width(), 300);
-    QTest::qWait(10);
+    const int Narrow = Host.minimumSizeHint().width();
+    Host.resize(Narrow, 300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Host.width() == Narrow; }, 10000)) << Host.width();
+    // The frame's layout follows the new width at the next turn of the event loop.
+    QApplication::processEvents();
     if (C.RightMargin >= 0) {
       EXPECT_EQ(PartsRight(*Frame), Frame->width() - 1 - C.RightMargin);
     }

@@ -38,7 +38,9 @@ TEST(LivePreviewDialog, PreviewsThroughTheHostsHintAndCleansUp) {
     D.findChild<TRxCalcEdit*>("calc2")->setFocus();
     D.HandleWheel(120, ssShift);
     EXPECT_EQ(Host.toolTip().toStdString(), FormatXYZ(10, 30, 30));
-    QTest::qWait(250);  // the caller's event runs from the timer while the dialog is open
+    // The caller's event runs from the timer while the dialog is open.
+    const int TicksBefore = Ticks;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Ticks > TicksBefore; }, 10000));
     ClickOk(D);
   });
   EXPECT_TRUE(InputQueryXYZLive("R", "Angles", X, Y, Z, "PreviewHost", Event, -360, 360, -360, 360,

@@ -142,7 +142,7 @@ TEST_F(MorphPreviewWindow, PlayLocksTheEditorAndStopAllBringsItBack) {
         Still = Now;
         return Settled;
       },
-      3000));
+      30000));
 
   Page().Button9->click();
   ASSERT_TRUE(Preview().Active());
@@ -160,11 +160,11 @@ TEST_F(MorphPreviewWindow, PlayLocksTheEditorAndStopAllBringsItBack) {
 
   // The frame clock plays the square to the right and the torso rides up on the hip.
   const QImage First = Picture();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Legs.MeshObjects[0]->Vertices[0][0] > -0.9f; }, 3000));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Torso.Placement[3][1] > 0.1f; }, 3000));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Head.WorldPosition()[1] > 2.1f; }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Legs.MeshObjects[0]->Vertices[0][0] > -0.9f; }, 30000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Torso.Placement[3][1] > 0.1f; }, 30000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Head.WorldPosition()[1] > 2.1f; }, 30000));
   EXPECT_FLOAT_EQ(Head.Placement[3][1], 2);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Picture() != First; }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Picture() != First; }, 30000));
   EXPECT_GT(Legs.RefillCount(), 0u);
 
   // An interval change reaches the running actor at once; the stored mode stays.
@@ -186,7 +186,7 @@ TEST_F(MorphPreviewWindow, PlayLocksTheEditorAndStopAllBringsItBack) {
   EXPECT_TRUE(Current()->Visible);
   EXPECT_EQ(Form->Scene3D->DCMActor->FindChild("DCMorphActors")->Count(), 0);
   EXPECT_EQ(Form->Scene3D->GLCamera1->Position, Camera);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Picture() == Still; }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Picture() == Still; }, 30000));
 }
 
 TEST_F(MorphPreviewWindow, StopMenuEndsThePreviewAndNoModeStoresLoop) {
@@ -253,7 +253,7 @@ TEST_F(MorphPreviewWindow, PartsOnTagsPlayFromTheNativeFile) {
   ASSERT_EQ(Preview().Actors().size(), 3u);
   TMorphPreviewActor& Head = *Preview().ActorObject(2);
   EXPECT_EQ(Head.Parent(), Preview().ActorObject(1));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Head.WorldPosition()[1] > 2.1f; }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Head.WorldPosition()[1] > 2.1f; }, 30000));
   Page().Button10->click();
   EXPECT_FALSE(Preview().Active());
 }

@@ -52,7 +52,7 @@ struct LodCutWindow : TOneMeshWindow {
     Form->PageControl1->setCurrentWidget(Form->TabSheet3);
     Page()->SelectType(Type);
     // The displays follow the model on the next ticks.
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Form->Loop.Pending() == TChanges(); }, 10000));
   }
   size_t Triangles() { return Mesh().FaceG[static_cast<size_t>(Doc().FaceCur)].FgTrig.size(); }
   void Undo() { Child<QAction>("Undo1")->trigger(); }

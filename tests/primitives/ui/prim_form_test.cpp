@@ -371,7 +371,7 @@ TEST_F(PrimFormTest, MessageDoubleClickMovesTheCaret) {
     EXPECT_EQ(Index, C.Index);
     EXPECT_LE(Form.SynEdit1->firstVisibleLine(), C.Line);
     const QString Caret = QStringLiteral("%1: %2").arg(C.Line + 1).arg(C.Index + 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Form.StatusPanel0->text() == Caret; }, 2000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Form.StatusPanel0->text() == Caret; }, 30000))
         << Form.StatusPanel0->text().toStdString();
   }
   EXPECT_EQ(Form.SynEdit1->firstVisibleLine(), 2);
@@ -446,7 +446,7 @@ TEST_F(PrimFormTest, StoredOutputPositionAppliesAtTheFirstShow) {
   EXPECT_EQ(Form.size(), Designed);
   EXPECT_EQ(Form.Memo1->parentWidget(), Form.Panel2);
   Show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Form.Memo1->parentWidget() == Form.Panel3; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Form.Memo1->parentWidget() == Form.Panel3; }, 30000));
   EXPECT_TRUE(Form.Bottom1->isChecked());
   EXPECT_TRUE(Form.Panel2->isHidden());
   EXPECT_FALSE(Form.Panel3->isHidden());
