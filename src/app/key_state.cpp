@@ -8,10 +8,10 @@
 
 namespace {
 
-TPointerForTests* TestPointer = nullptr;
+TPointerState* Pointer = nullptr;
 
 Qt::MouseButtons HeldButtons() {
-  return TestPointer ? TestPointer->Buttons : QGuiApplication::mouseButtons();
+  return Pointer ? Pointer->Buttons() : QGuiApplication::mouseButtons();
 }
 
 }  // namespace
@@ -39,14 +39,9 @@ bool IsKeyDown(TStateKey Key) {
 }
 
 QPoint CursorScreenPos() {
-  return TestPointer ? TestPointer->Read() : QCursor::pos();
+  return Pointer ? Pointer->Cursor() : QCursor::pos();
 }
 
-TPointerForTests::TPointerForTests(std::function<QPoint()> ReadCursor, Qt::MouseButtons Held)
-    : Read(std::move(ReadCursor)), Buttons(Held), FOuter(TestPointer) {
-  TestPointer = this;
-}
-
-TPointerForTests::~TPointerForTests() {
-  TestPointer = FOuter;
+TPointerState* UsePointerState(TPointerState* State) {
+  return std::exchange(Pointer, State);
 }

@@ -2,7 +2,6 @@
 
 #include <QPoint>
 #include <Qt>
-#include <functional>
 
 // The state of the modifier keys and mouse buttons at the moment a command runs (not taken from
 // the event that triggered it).
@@ -14,19 +13,14 @@ Qt::KeyboardModifiers HeldModifiers();
 // The mouse cursor's position on the screen at the moment it is asked for.
 QPoint CursorScreenPos();
 
-// A pointer of a test's own: while one lives, CursorScreenPos answers with what ReadCursor returns
-// and IsKeyDown's mouse buttons with Held, instead of the window system's. ReadCursor runs at every
-// read of the cursor, so a test can make the pointer move at any moment of a per-frame update.
-class TPointerForTests {
+// Where the pointer is and which of its buttons are down. The editor reads the window system's;
+// whoever drives the editor otherwise (a recorded drag played back, a test) sets its own.
+class TPointerState {
  public:
-  TPointerForTests(std::function<QPoint()> ReadCursor, Qt::MouseButtons Held);
-  ~TPointerForTests();
-  TPointerForTests(const TPointerForTests&) = delete;
-  TPointerForTests& operator=(const TPointerForTests&) = delete;
-
-  std::function<QPoint()> Read;
-  Qt::MouseButtons Buttons;
-
- private:
-  TPointerForTests* FOuter;
+  virtual ~TPointerState() = default;
+  virtual QPoint Cursor() = 0;
+  virtual Qt::MouseButtons Buttons() = 0;
 };
+// The pointer CursorScreenPos and IsKeyDown read from now on (null: the window system's); returns
+// the one read before.
+TPointerState* UsePointerState(TPointerState* State);

@@ -5,6 +5,8 @@
 
 #include <QTest>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "../../main_window_fixture.h"
 #include "app/key_state.h"
@@ -56,13 +58,27 @@ TEST_F(OrbitDrag, TurnsByThePixelsDraggedHoweverTheMovesFallBetweenFrames) {
       Cursor.rx() -= c.Pixels;
       --MovesLeft;
     };
-    TPointerForTests Pointer(
-        [&] {
-          const QPoint Read = Cursor;
-          if (c.AfterEveryReading) Move();
-          return Read;
-        },
-        Qt::NoButton);
+    // The pointer of the test: it moves when the drag asks (right after a reading of the
+    // cursor, when AfterEveryReading).
+    struct TTestPointer : TPointerState {
+      QPoint& Cursor_;
+      std::function<void()> AfterRead;
+      Qt::MouseButtons Held = Qt::NoButton;
+      TTestPointer(QPoint& Cursor, std::function<void()> After)
+          : Cursor_(Cursor), AfterRead(std::move(After)) {}
+      QPoint Cursor() override {
+        const QPoint Read = Cursor_;
+        AfterRead();
+        return Read;
+      }
+      Qt::MouseButtons Buttons() override { return Held; }
+    } Pointer(Cursor, [&] {
+      if (c.AfterEveryReading) Move();
+    });
+    struct TUse {
+      TPointerState* Before;
+      ~TUse() { UsePointerState(Before); }
+    } Use{UsePointerState(&Pointer)};
     double Time = 1;
     const auto Frame = [&] {
       Time += 0.02;
@@ -71,7 +87,7 @@ TEST_F(OrbitDrag, TurnsByThePixelsDraggedHoweverTheMovesFallBetweenFrames) {
     // A frame before the press keeps the cursor where the drag starts.
     Frame();
     QTest::mousePress(S->Viewer, Qt::LeftButton, {}, Press);
-    Pointer.Buttons = Qt::LeftButton;
+    Pointer.Held = Qt::LeftButton;
     MovesLeft = c.Moves;
     ASSERT_TRUE(S->Viewer->hasFocus());
     ASSERT_EQ(Form->CameraMotion.PendingTurnX, 0);
@@ -82,7 +98,7 @@ TEST_F(OrbitDrag, TurnsByThePixelsDraggedHoweverTheMovesFallBetweenFrames) {
       Frame();
     }
     EXPECT_EQ(MovesLeft, 0);
-    Pointer.Buttons = Qt::NoButton;
+    Pointer.Held = Qt::NoButton;
     QTest::mouseRelease(S->Viewer, Qt::LeftButton, {}, Press);
     double Turn = Bearing(*S) - Before;
     if (Turn > 180) Turn -= 360;
