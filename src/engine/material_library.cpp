@@ -236,14 +236,13 @@ class TTextureMaterialScope {
   const TGLLibMaterial* FSaved;
 };
 
-QImage DecodeTextureFile(const std::string& path, QByteArray& read) {
+QImage DecodeTextureFile(const std::string& path, uint64_t& hash) {
   // Read whole through the bounded file reader; the one picture decoding of the program
   // decides the format by the extension, then by the content.
   const std::vector<uint8_t> bytes = ReadFileBytes(path, MaxTexturePixels * 4);
   try {
     QImage picture = DecodeTexturePicture(bytes, path);
-    read = QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<qsizetype>(bytes.size()));
+    hash = PictureBytesHash(bytes.data(), bytes.size());
     return picture;
   } catch (const EStreamError& e) {
     throw ETextureLoadError("Cannot load texture \"" + PrintableBytes(path) + "\": " + e.what());
@@ -266,11 +265,11 @@ bool TGLMaterialLibrary::LoadTexture(TGLLibMaterial& material, const std::string
   }
   const std::string path = FindTextureFile(name);
   const auto fromFile = [&texture, &path] {
-    QByteArray read;
+    uint64_t hash = 0;
     const std::string full = FullTexturePath(path);
     const std::vector<int64_t> id = TGLTexture::PictureFileIdOf(full);
-    texture.Image = DecodeTextureFile(path, read);
-    texture.SetPictureFileRead(full, read, id);
+    texture.Image = DecodeTextureFile(path, hash);
+    texture.SetPictureFileRead(full, hash, id);
     texture.PlaceholderKey = 0;
     return true;
   };

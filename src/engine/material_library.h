@@ -166,12 +166,12 @@ class TGLTexture {
     PictureFileId = PictureFileIdOf(Path);
     PictureFileHash = Hash;
   }
-  // The image as it is now was read from the file Path, which held Bytes and was IdBefore
-  // (PictureFileIdOf) when the read began: a file replaced during the read is told by no
-  // identity, only by the hash of what was read.
-  void SetPictureFileRead(const std::string& Path, const QByteArray& Bytes,
+  // The image as it is now was read from the file Path, whose bytes had the hash BytesHash
+  // (PictureBytesHash) and which was IdBefore (PictureFileIdOf) when the read began: a file
+  // replaced during the read is told by no identity, only by the hash of what was read.
+  void SetPictureFileRead(const std::string& Path, uint64_t BytesHash,
                           const std::vector<int64_t>& IdBefore) {
-    SetPictureFile(Path, PictureBytesHash(Bytes.constData(), static_cast<size_t>(Bytes.size())));
+    SetPictureFile(Path, BytesHash);
     if (PictureFileId != IdBefore) PictureFileId.clear();
   }
   // The file as the system tells it now (device, inode, size, modification and change times,

@@ -15,6 +15,7 @@
 
 #include "engine/ascii_text.h"
 #include "engine/dxt_blocks.h"
+#include "engine/material_library.h"
 #include "engine/message_text.h"
 #include "engine/vector_file.h"
 
@@ -561,13 +562,11 @@ QImage DecodeTexturePicture(std::span<const uint8_t> Bytes, const std::string& F
   throw ETextureFileError(FirstError.empty() ? std::string("Unknown picture format") : FirstError);
 }
 
-QImage LoadTexturePicture(const std::string& FileName, QByteArray* Read) {
+QImage LoadTexturePicture(const std::string& FileName, uint64_t* BytesHash) {
   try {
     const std::vector<uint8_t> Bytes = ReadFileBytes(FileName, MaxTexturePixels * 4);
     QImage Picture = DecodeTexturePicture(Bytes, FileName);
-    if (Read)
-      *Read = QByteArray(reinterpret_cast<const char*>(Bytes.data()),
-                         static_cast<qsizetype>(Bytes.size()));
+    if (BytesHash) *BytesHash = PictureBytesHash(Bytes.data(), Bytes.size());
     return Picture;
   } catch (const EStreamError& E) {
     throw ETextureFileError("Cannot load picture \"" + FileName + "\": " + E.what());

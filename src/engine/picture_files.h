@@ -59,7 +59,7 @@ QImage DecodeTexturePicture(std::span<const uint8_t> Bytes, const std::string& F
 // A picture file as a texture (Bytes, when given, gets the file's bytes as read). Throws
 // ETextureFileError with a message naming the file when it is missing, unreadable, damaged or
 // too large.
-QImage LoadTexturePicture(const std::string& FileName, QByteArray* Bytes = nullptr);
+QImage LoadTexturePicture(const std::string& FileName, uint64_t* BytesHash = nullptr);
 
 // Whether both pictures have the same size and the same colour and alpha at every pixel,
 // whatever formats they are held in.

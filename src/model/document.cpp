@@ -119,10 +119,10 @@ void TDocument::DiscardMaterialChanges() {
       TGLTexture& T = M->Texture;
       if (T.PictureFile.empty() || T.HoldsFilePicture() || T.ShowsPlaceholder()) continue;
       try {
-        QByteArray Read;
+        uint64_t Hash = 0;
         const std::vector<int64_t> Id = TGLTexture::PictureFileIdOf(T.PictureFile);
-        T.Image = LoadTexturePicture(T.PictureFile, &Read);
-        T.SetPictureFileRead(T.PictureFile, Read, Id);
+        T.Image = LoadTexturePicture(T.PictureFile, &Hash);
+        T.SetPictureFileRead(T.PictureFile, Hash, Id);
       } catch (const std::exception&) {
         // The file is gone or does not read: the picture stays as it is.
         continue;

@@ -137,10 +137,10 @@ bool TTxEdit::LoadTextureForMaterial() {
     std::string FileName;
     if (!Page.AskOpenPicture(FileName)) return false;
     QImage Picture;
-    QByteArray Read;
+    uint64_t Hash = 0;
     const std::vector<int64_t> Id = TGLTexture::PictureFileIdOf(FullTexturePath(FileName));
     try {
-      Picture = LoadTexturePicture(FileName, &Read);
+      Picture = LoadTexturePicture(FileName, &Hash);
     } catch (const ETextureFileError& E) {
       Page.ShowMessage(E.what());
       return false;
@@ -150,7 +150,7 @@ bool TTxEdit::LoadTextureForMaterial() {
     Target.Texture.Disabled = false;
     Target.Texture.TextureMode = tmModulate;
     Target.Texture.Image = std::move(Picture);
-    Target.Texture.SetPictureFileRead(FullTexturePath(FileName), Read, Id);
+    Target.Texture.SetPictureFileRead(FullTexturePath(FileName), Hash, Id);
     if (FMatFileNames)
       FMatFileNames->SetFilePath(Target.Name, WithoutFolder(FileName), FullTexturePath(FileName));
     if (IsMaterialSelected()) DrawMaterSelectedTexture(Target.Name);
