@@ -10,34 +10,24 @@
 #include <QImage>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <fstream>
 #include <string>
 
 #include "app/file_dispatch.h"
 #include "app/headless_host.h"
 #include "formats/format_registry.h"
 #include "model/document.h"
+#include "quads_model.h"
 
 namespace {
 
 void WriteModel(const std::string& Folder, int Pictures) {
-  std::ofstream Obj(Folder + "/m.obj");
-  std::ofstream Mtl(Folder + "/m.mtl");
-  Obj << "mtllib m.mtl\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n";
-  for (int k = 0; k < Pictures; ++k)
-    Obj << "v " << 2 * k << " 0 0\nv " << 2 * k + 1 << " 0 0\nv " << 2 * k + 1 << " 1 0\nv "
-        << 2 * k << " 1 0\n";
   QRandomGenerator Random(1);
-  for (int k = 0; k < Pictures; ++k) {
-    const int b = 4 * k;
-    Obj << "g g" << k << "\nusemtl mat" << k << "\nf " << b + 1 << "/1 " << b + 2 << "/2 " << b + 3
-        << "/3 " << b + 4 << "/4\n";
-    Mtl << "newmtl mat" << k << "\nKd 1 1 1\nmap_Kd t" << k << ".png\n";
+  WriteQuadsModel(Folder, Pictures, [&Random](int) {
     QImage Picture(256, 256, QImage::Format_RGB32);
     for (int y = 0; y < 256; ++y)
       for (int x = 0; x < 256; ++x) Picture.setPixel(x, y, 0xff000000u | Random.generate());
-    Picture.save(QString::fromStdString(Folder + "/t" + std::to_string(k) + ".png"));
-  }
+    return Picture;
+  });
 }
 
 void OpenPictures(benchmark::State& State) {

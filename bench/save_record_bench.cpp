@@ -49,28 +49,18 @@
 #include "common/written_files.h"
 #include "formats/format_registry.h"
 #include "model/document.h"
+#include "quads_model.h"
 
 namespace {
 
 // The user's model: one quad per material, each material with a 64x64 PNG picture.
 void WriteModel(const std::string& Folder, int Pictures) {
-  std::filesystem::create_directories(Folder);
-  std::ofstream Obj(Folder + "/m.obj");
-  std::ofstream Mtl(Folder + "/m.mtl");
-  Obj << "mtllib m.mtl\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n";
-  for (int k = 0; k < Pictures; ++k)
-    Obj << "v " << 2 * k << " 0 0\nv " << 2 * k + 1 << " 0 0\nv " << 2 * k + 1 << " 1 0\nv "
-        << 2 * k << " 1 0\n";
-  for (int k = 0; k < Pictures; ++k) {
-    const int b = 4 * k;
-    Obj << "g g" << k << "\nusemtl mat" << k << "\nf " << b + 1 << "/1 " << b + 2 << "/2 " << b + 3
-        << "/3 " << b + 4 << "/4\n";
-    Mtl << "newmtl mat" << k << "\nmap_Kd t" << k << ".png\n";
+  WriteQuadsModel(Folder, Pictures, [](int k) {
     QImage Picture(64, 64, QImage::Format_RGB32);
     for (int y = 0; y < 64; ++y)
       for (int x = 0; x < 64; ++x) Picture.setPixel(x, y, qRgb(x * 4, y * 4, k * 12 % 256));
-    Picture.save(QString::fromStdString(Folder + "/t" + std::to_string(k) + ".png"));
-  }
+    return Picture;
+  });
 }
 
 // Files f0.png, f1.png, ... of other programs in Folder.
