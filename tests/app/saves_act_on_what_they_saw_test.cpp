@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "../fake_host.h"
+#include "saves_fixture.h"
 #include "../saved_files.h"
 #include "app/file_dispatch.h"
 #include "common/model_save.h"
@@ -33,18 +34,13 @@ using savedfiles::Bytes;
 using savedfiles::Gradient;
 using savedfiles::Reopened;
 
-class SavesActOnWhatTheySaw : public ::testing::Test {
+class SavesActOnWhatTheySaw : public TSavesFixture {
  protected:
   void SetUp() override {
     ASSERT_TRUE(Root.isValid());
     RegisterVectorFileFormats();
     A = Gradient(8, 8);
     B = Gradient(8, 8).mirrored(true, false);
-  }
-  std::string At(const std::string& Rel) const {
-    const std::string Path = QDir(Root.path()).filePath(QString::fromStdString(Rel)).toStdString();
-    std::filesystem::create_directories(std::filesystem::path(Path).parent_path());
-    return Path;
   }
   // The user's Folder/m.obj and m.mtl: a triangle of the material skin showing the picture
   // Picture (a name of the folder), made of Image.
@@ -64,24 +60,6 @@ class SavesActOnWhatTheySaw : public ::testing::Test {
                                 << "\nv 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\n"
                                    "usemtl skin\nf 1/1 2/2 3/3\n";
   }
-  struct TRun {
-    TDocument Doc;
-    TFakeHost Host;
-    std::unique_ptr<TFileDispatch> Files;
-  };
-  // A run of the program with the data folder Home, Source opened.
-  std::unique_ptr<TRun> Run(const std::string& Home, const std::string& Source) const {
-    auto R = std::make_unique<TRun>();
-    R->Files = std::make_unique<TFileDispatch>(R->Doc, R->Host);
-    R->Files->WrittenFiles->SetRecordFolder(At(Home + "/writtenfiles"));
-    R->Files->SaveOptions.MakeBackup = false;
-    EXPECT_TRUE(R->Files->OpenFile1(At(Source), false, "", false)) << R->Files->LastError;
-    return R;
-  }
-  void Save(const std::string& Home, const std::string& Source, const std::string& Target) const {
-    const auto R = Run(Home, Source);
-    ASSERT_TRUE(R->Files->SaveToFile(At(Target))) << R->Files->LastError;
-  }
   QImage Shown(const std::string& File) const { return Reopened(At(File), "skin"); }
   static QImage& Picture(TDocument& Doc) {
     return Doc.GLMaterialLibrary.LibMaterialByName("skin")->Texture.Image;
@@ -90,7 +68,6 @@ class SavesActOnWhatTheySaw : public ::testing::Test {
     return QImage(QString::fromStdString(File)).convertToFormat(QImage::Format_RGB32);
   }
 
-  QTemporaryDir Root;
   QImage A, B;
 };
 

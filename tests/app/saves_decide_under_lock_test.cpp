@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "../fake_host.h"
+#include "saves_fixture.h"
 #include "../saved_files.h"
 #include "app/file_dispatch.h"
 #include "common/model_save.h"
@@ -47,7 +48,7 @@ struct THold {
   }
 };
 
-class SavesDecideUnderLock : public ::testing::Test {
+class SavesDecideUnderLock : public TSavesFixture {
  protected:
   void SetUp() override {
     ASSERT_TRUE(Root.isValid());
@@ -63,11 +64,6 @@ class SavesDecideUnderLock : public ::testing::Test {
     C = Reopened(At("srcC/m.obj"), "skin");
     ASSERT_NE(A, B);
   }
-  std::string At(const std::string& Rel) const {
-    const std::string Path = QDir(Root.path()).filePath(QString::fromStdString(Rel)).toStdString();
-    std::filesystem::create_directories(std::filesystem::path(Path).parent_path());
-    return Path;
-  }
   // The user's Folder/m.obj and m.mtl: a triangle of the material skin showing tex.png.
   void UsersModel(const std::string& Folder) const {
     std::ofstream(At(Folder + "/m.mtl")) << "newmtl skin\nKd 1 1 1\nmap_Kd tex.png\n";
@@ -75,26 +71,7 @@ class SavesDecideUnderLock : public ::testing::Test {
         << "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nusemtl skin\n"
            "f 1/1 2/2 3/3\n";
   }
-  // One run of the program with the data folder Home: Source opened, ready to save.
-  struct TRun {
-    TDocument Doc;
-    TFakeHost Host;
-    std::unique_ptr<TFileDispatch> Files;
-  };
-  std::unique_ptr<TRun> Run(const std::string& Home, const std::string& Source) const {
-    auto R = std::make_unique<TRun>();
-    R->Files = std::make_unique<TFileDispatch>(R->Doc, R->Host);
-    R->Files->WrittenFiles->SetRecordFolder(At(Home + "/writtenfiles"));
-    R->Files->SaveOptions.MakeBackup = false;
-    EXPECT_TRUE(R->Files->OpenFile1(At(Source), false, "", false)) << R->Files->LastError;
-    return R;
-  }
-  void Save(const std::string& Home, const std::string& Source, const std::string& Target) const {
-    const auto R = Run(Home, Source);
-    ASSERT_TRUE(R->Files->SaveToFile(At(Target))) << R->Files->LastError;
-  }
 
-  QTemporaryDir Root;
   QImage A, B, C;
 };
 
