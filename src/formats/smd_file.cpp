@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -106,6 +107,15 @@ void SmdAppendPadded(std::string& Out, int32_t Value, size_t Width) {
   Out += s;
 }
 
+// The model's bone list numbers its bones in 16 bits; a file's bone IDs stay within them.
+constexpr int32_t kSmdMaxBoneID = std::numeric_limits<int16_t>::max();
+
+// Every frame holds one entry per bone ID up to the highest, the gaps padded. The entries of all
+// frames together stay within what the file's bytes could give and a fixed allowance, so that a
+// few lines naming a high ID, or many empty frames, cannot claim unbounded memory.
+constexpr int64_t kSmdFrameEntriesAllowance = int64_t{1} << 20;
+constexpr int64_t kSmdFrameEntriesPerByte = 8;
+
 // One node line: the bone's ID, its parent's ID (-1 for a root) and its name.
 struct TSmdNode {
   int32_t ID;
@@ -116,7 +126,7 @@ struct TSmdNode {
 class TSmdReader {
  public:
   TSmdReader(TGLBaseMesh& Owner, const std::string& ResourceName, std::string_view Text)
-      : FOwner(Owner), FResource(ResourceName), FLines(SmdLines(Text)) {}
+      : FOwner(Owner), FResource(ResourceName), FLines(SmdLines(Text)), FTextBytes(Text.size()) {}
 
   void Run() {
     if (FLines.empty() || FLines[0] != "version 1") SmdFail("SMD version 1 required");
@@ -160,22 +170,25 @@ class TSmdReader {
     while (end < FLines.size() && FLines[end] != "end") ++end;
     if (end >= FLines.size()) SmdFail("skeleton not found");
     if (!skip) {
-      // Bone IDs number the frames' entries: they stay within the bones the file lists.
-      const auto count = static_cast<int32_t>(end - FLine);
       std::vector<TSmdNode> nodes;
-      nodes.reserve(static_cast<size_t>(count));
-      std::vector<int32_t> lineOfID(static_cast<size_t>(count), -1);
+      nodes.reserve(end - FLine);
+      std::unordered_map<int32_t, int32_t> lineOfID;
       for (size_t i = FLine; i < end; ++i) {
         const std::vector<std::string_view> items = SplitSmdItems(FLines[i]);
         if (items.size() < 3) SmdFail("SMD: bad node line '" + std::string(FLines[i]) + "'.");
         const int32_t id = SmdItemInt(items[0], "bone ID");
         const int32_t parent = SmdItemInt(items[2], "parent bone ID");
-        if (id < 0 || id >= count || lineOfID[static_cast<size_t>(id)] >= 0)
-          SmdFail("SMD: bone ID " + std::to_string(id) + " is out of range or used twice.");
-        lineOfID[static_cast<size_t>(id)] = static_cast<int32_t>(nodes.size());
+        // IDs may leave gaps, but each numbers a frame entry and a bone of the 16-bit bone list.
+        if (id < 0 || id > kSmdMaxBoneID)
+          SmdFail("SMD: bone ID " + std::to_string(id) + " is out of range (0 to " +
+                  std::to_string(kSmdMaxBoneID) + ").");
+        if (!lineOfID.try_emplace(id, static_cast<int32_t>(nodes.size())).second)
+          SmdFail("SMD: bone ID " + std::to_string(id) + " is used twice.");
         nodes.push_back({id, parent, std::string(items[1])});
       }
       AddBoneTree(nodes, lineOfID);
+    } else {
+      MapFileBonesByName(end);
     }
     FLine = end + 1;
     FBoneCount = skeleton.BoneCount();
@@ -187,12 +200,13 @@ class TSmdReader {
   // under the bone its line names, children in the order of their lines. A parent ID that names
   // no listed bone, or the bone itself, makes the bone a root; so does the first line (in file
   // order) of a ring of bones that name each other as parents, which has no root otherwise.
-  void AddBoneTree(const std::vector<TSmdNode>& Nodes, const std::vector<int32_t>& LineOfID) {
+  void AddBoneTree(const std::vector<TSmdNode>& Nodes,
+                   const std::unordered_map<int32_t, int32_t>& LineOfID) {
     const auto count = static_cast<int32_t>(Nodes.size());
     const auto lineOfParent = [&](const TSmdNode& n) {
-      return n.Parent >= 0 && n.Parent < count && n.Parent != n.ID
-                 ? LineOfID[static_cast<size_t>(n.Parent)]
-                 : -1;
+      if (n.Parent == n.ID) return -1;
+      const auto it = LineOfID.find(n.Parent);
+      return it == LineOfID.end() ? -1 : it->second;
     };
     std::vector<std::vector<int32_t>> children(Nodes.size());
     std::vector<int32_t> roots;
@@ -224,6 +238,37 @@ class TSmdReader {
       if (!made[static_cast<size_t>(i)]) addSubtree(i);
   }
 
+  // An animation file lists the bones of its model, numbered as that model's file numbered them,
+  // while the skeleton read before may number them otherwise (its bone list was put parents
+  // first). So when every node line names a bone of the skeleton that no other bone's name
+  // equals, the IDs of the frame and vertex lines are taken to those bones; otherwise they name
+  // bones by ID.
+  void MapFileBonesByName(size_t End) {
+    std::unordered_map<std::string_view, int32_t> byName;
+    std::unordered_set<std::string_view> twice;
+    for (const TSkeletonBone* bone : FOwner.Skeleton.AllBones())
+      if (!byName.try_emplace(bone->Name, bone->BoneID).second) twice.insert(bone->Name);
+    std::unordered_map<int32_t, int32_t> map;
+    for (size_t i = FLine; i < End; ++i) {
+      const std::vector<std::string_view> items = SplitSmdItems(FLines[i]);
+      int32_t id = 0;
+      if (items.size() < 2 || !ReadWholeInt(items[0], id) || twice.contains(items[1])) return;
+      const auto bone = byName.find(items[1]);
+      if (bone == byName.end() || !map.try_emplace(id, bone->second).second) return;
+    }
+    FBoneOfFileID = std::move(map);
+  }
+
+  // The bone a frame or vertex line names.
+  int32_t FileBone(std::string_view Item) {
+    if (FBoneOfFileID.empty()) return CheckedBone(Item);
+    const int32_t id = SmdItemInt(Item, "bone ID");
+    const auto it = FBoneOfFileID.find(id);
+    if (it == FBoneOfFileID.end())
+      SmdFail("SMD: bone ID " + std::to_string(id) + " names no bone of the file's nodes.");
+    return it->second;
+  }
+
   int32_t CheckedBone(std::string_view Item) {
     const int32_t id = SmdItemInt(Item, "bone ID");
     if (!FBoneIDs.count(id))
@@ -236,11 +281,20 @@ class TSmdReader {
     const int32_t firstFrame = skeleton.Frames.Count();
     int32_t maxID = FBoneCount - 1;
     for (int32_t id : FBoneIDs) maxID = std::max(maxID, id);
+    const int64_t entryBudget =
+        kSmdFrameEntriesAllowance + kSmdFrameEntriesPerByte * static_cast<int64_t>(FTextBytes);
+    int64_t frameEntries = 0;
     while (true) {
       if (FLine >= FLines.size()) SmdFail("SMD: the skeleton section has no end.");
       const std::string_view line = FLines[FLine];
       if (line == "end") break;
       if (line.substr(0, 5) != "time ") SmdFail("time not found, got: " + std::string(line));
+      frameEntries += int64_t{maxID} + 1;
+      if (frameEntries > entryBudget)
+        SmdFail("SMD: the frames up to '" + PrintableBytes(line) + "' hold " +
+                std::to_string(frameEntries) + " bone entries (bone IDs up to " +
+                std::to_string(maxID) + "), more than a file of " + std::to_string(FTextBytes) +
+                " bytes may hold.");
       TSkeletonFrame* frame = skeleton.Frames.Add(FResource + " " + std::string(line));
       frame->Position.SetCount(maxID + 1);
       frame->Rotation.SetCount(maxID + 1);
@@ -250,7 +304,7 @@ class TSmdReader {
           (SmdIsBlank(FLines[FLine][0]) || (FLines[FLine][0] >= '0' && FLines[FLine][0] <= '9'))) {
         const std::vector<std::string_view> items = SplitSmdItems(FLines[FLine]);
         if (items.empty()) SmdFail("SMD: bad frame line.");
-        const int32_t id = CheckedBone(items[0]);
+        const int32_t id = FileBone(items[0]);
         // A bone of a skeleton read from another format may carry a negative ID; a frame has
         // no entry for it.
         if (id < 0) SmdFail("SMD: bone ID " + std::to_string(id) + " has no place in a frame.");
@@ -303,14 +357,14 @@ class TSmdReader {
                   "'.");
         key.Links.clear();
         if (items.size() < 10) {
-          key.Links.push_back({CheckedBone(items[0]), 1.0f});
+          key.Links.push_back({FileBone(items[0]), 1.0f});
         } else {
           const int32_t count = SmdItemInt(items[9], "link count");
           if (count < 0 || static_cast<size_t>(count) > (items.size() - 10) / 2)
             SmdFail("SMD: a vertex names more links than it holds: '" + std::string(FLines[n]) +
                     "'.");
           for (int32_t k = 0; k < count; ++k)
-            key.Links.push_back({CheckedBone(items[10 + 2 * static_cast<size_t>(k)]),
+            key.Links.push_back({FileBone(items[10 + 2 * static_cast<size_t>(k)]),
                                  SmdItemFloat(items[11 + 2 * static_cast<size_t>(k)], FLines[n])});
           // The line's own bone is named for the record only.
           SmdItemInt(items[0], "bone ID");
@@ -348,10 +402,13 @@ class TSmdReader {
   TGLBaseMesh& FOwner;
   std::string FResource;
   std::vector<std::string_view> FLines;
+  size_t FTextBytes;
   size_t FLine = 0;
   TSkeletonMeshObject* FMesh = nullptr;
   int32_t FBoneCount = 0;
   std::unordered_set<int32_t> FBoneIDs;
+  // An animation file's IDs to the bones of the skeleton read before, when its nodes name them.
+  std::unordered_map<int32_t, int32_t> FBoneOfFileID;
 };
 
 void SmdWriteNode(std::vector<std::string>& Lines, const TSkeletonBone& Bone, int32_t Parent) {

@@ -35,8 +35,10 @@ class TGLSMDVectorFile : public TVectorFile {
   // Reads one SMD file into the owner: a new skinned mesh object (or, for an animation, the
   // frames only), the bones when the skeleton has none yet, the frames, and for an actor one
   // animation named by the file name without folder up to its first ".". Throws EStreamError
-  // with the format's message on a malformed file; bone IDs outside the skeleton's bones are
-  // refused.
+  // with the format's message on a malformed file. Node IDs may leave gaps (each from 0 to 32767,
+  // once); frame and vertex lines naming no bone of the skeleton are refused. When the skeleton
+  // had bones before and every node line names one of them by a name of its own, the lines' IDs
+  // are taken to those bones by name.
   TVectorFileSideData LoadFromStream(TBinaryReader& Stream) override;
   // Writes the owner's bones, skeleton frames and skinned mesh objects (CR LF line ends).
   void SaveToStream(TBinaryWriter& Stream) override;

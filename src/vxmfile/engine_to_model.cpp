@@ -1,6 +1,7 @@
 #include "vxmfile/engine_to_model.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <memory>
 
@@ -243,6 +244,30 @@ void ConvertBones(const TGLBaseMesh& Holder, TSkelBones& Bones, bool SortByID) {
   Bones = std::move(sorted);
 }
 
+// Bone i numbered i, and each bone's parent a bone before it.
+bool BonesInNormalForm(const TSkelBones& Bones) {
+  for (size_t i = 0; i < Bones.size(); ++i) {
+    const TSkelBone& b = Bones[i];
+    if (b.ID != static_cast<int32_t>(i) || b.Parent < -1 || b.Parent >= b.ID) return false;
+  }
+  return true;
+}
+
+// The bones of an import in ID order that are not in normal form (a parent numbered after its
+// child, IDs with gaps) renumbered as the bone list renumbers itself; the new meshes from
+// FirstMesh and the new animations from FirstAnim, whose points, weights and elements name the
+// bones by their IDs in the file, follow them. Each bone's Ind keeps its ID in the file.
+void RenumberImportedBones(TMeshAs& Model, size_t FirstMesh, TSkelBones& Bones, TSkelAnims& Anims,
+                           size_t FirstAnim) {
+  TSkelAnims anims(std::make_move_iterator(Anims.begin() + static_cast<std::ptrdiff_t>(FirstAnim)),
+                   std::make_move_iterator(Anims.end()));
+  TMeshAs meshes(std::make_move_iterator(Model.begin() + static_cast<std::ptrdiff_t>(FirstMesh)),
+                 std::make_move_iterator(Model.end()));
+  TSkelListA(Bones, anims).RenumberBones(meshes);
+  std::move(anims.begin(), anims.end(), Anims.begin() + static_cast<std::ptrdiff_t>(FirstAnim));
+  std::move(meshes.begin(), meshes.end(), Model.begin() + static_cast<std::ptrdiff_t>(FirstMesh));
+}
+
 void SkeletalToModel(const TGLBaseMesh& Holder, TMeshAs& Model, TSkelBones& Bones,
                      TSkelAnims& Anims, bool Add, TSource Source) {
   const bool rebuild = !Add || Bones.empty();
@@ -252,6 +277,14 @@ void SkeletalToModel(const TGLBaseMesh& Holder, TMeshAs& Model, TSkelBones& Bone
   std::vector<int16_t> fileIDs;
   std::unique_ptr<TBoneNumberTable> fileNumbers;
   if (rebuild && Source == TSource::Native) fileIDs = PutFileBonesInNormalForm(Bones);
+  // An import's bones in ID order that are no normal form are renumbered once the meshes and
+  // animations are converted; until then those name the bones by their IDs in the file, each
+  // track holding the bones' elements in list order. More bones than 16-bit numbers can number
+  // stay as read.
+  const bool renumber =
+      rebuild && Source == TSource::Skeleton && Bones.size() <= 32768 && !BonesInNormalForm(Bones);
+  if (renumber)
+    for (const TSkelBone& b : Bones) fileIDs.push_back(b.ID);
   if (!fileIDs.empty()) {
     fileNumbers = std::make_unique<TBoneNumberTable>();
     for (size_t i = 0; i < fileIDs.size(); ++i) fileNumbers->Add(fileIDs[i], Bones[i].ID);
@@ -276,6 +309,7 @@ void SkeletalToModel(const TGLBaseMesh& Holder, TMeshAs& Model, TSkelBones& Bone
   if (const auto* actor = dynamic_cast<const TGLActor*>(&Holder))
     AnimationsFromMesh(Anims, *actor, false);
   if (fileNumbers) PutElementsAtPositions(Anims, firstAnim, fileIDs);
+  if (renumber) RenumberImportedBones(Model, first, Bones, Anims, firstAnim);
 }
 
 int32_t AnimFrames(const TActorAnimation& A) {

@@ -26,8 +26,10 @@ class TGLBaseMesh;
 void NativeActorToModel(const TGLBaseMesh& Actor, TMeshAs& Model, TSkelBones& Bones,
                         TSkelAnims& Anims, bool Add);
 
-// An SMD, ANI or CIR holder: as NativeActorToModel without the second texture layer; the bone
-// list is sorted by ID, each bone's Ind naming its parent's position in the sorted list.
+// An SMD, ANI, CIR or MilkShape holder: as NativeActorToModel without the second texture layer.
+// A rebuilt bone list is sorted by ID; when that order is in normal form, each bone's Ind names
+// its parent's position, else the list is renumbered into normal form (Ind keeps each bone's
+// ID in the file) and the points, weights and track elements follow their bones.
 void ActorSkeletonToModel(const TGLBaseMesh& Actor, TMeshAs& Model, TSkelBones& Bones,
                           TSkelAnims& Anims, bool Add);
 

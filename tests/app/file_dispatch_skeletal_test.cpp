@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,8 @@
 #include "formats/md2_file.h"
 #include "model/model_statistics.h"
 #include "model/undo_history.h"
+#include "skeleton/skel_list.h"
+#include "skeleton/skeletal_actor.h"
 
 namespace {
 
@@ -116,6 +119,135 @@ TEST_F(FileDispatchSkeletal, OpensAnSmdModelWithBonesWeightsAndAnimation) {
   ASSERT_FALSE(mesh.BoneWeights.empty());
   // A skeletal SMD proposes its own name for the next save.
   EXPECT_EQ(files.SaveFileName, file);
+}
+
+// An SMD whose bones are numbered in any way: node lines in the given order, two frames with
+// bone j at (j + 1 + Lift, f, 0.5), and with Triangles per bone j a triangle of points at x = j
+// on bone j, one point linked to bone j (3/4) and the next bone (1/4).
+struct TSmdBone {
+  int32_t ID;
+  std::string Name;
+  int32_t Parent;  // an index into the bones, -1 for a root
+};
+
+std::string SmdWithBones(const std::vector<TSmdBone>& Bones, int32_t Lift, bool Triangles) {
+  const auto id = [&](size_t j) { return std::to_string(Bones[j].ID); };
+  std::string text = "version 1\nnodes\n";
+  for (const TSmdBone& b : Bones)
+    text += std::to_string(b.ID) + " \"" + b.Name + "\" " +
+            (b.Parent < 0 ? std::string("-1")
+                          : std::to_string(Bones[static_cast<size_t>(b.Parent)].ID)) +
+            "\n";
+  text += "end\nskeleton\n";
+  for (int32_t f = 0; f < 2; ++f) {
+    text += "time " + std::to_string(f) + "\n";
+    for (size_t j = Bones.size(); j-- > 0;)
+      text += id(j) + " " + std::to_string(j + 1 + Lift) + " " + std::to_string(f) + " 0.5 0 0 0\n";
+  }
+  text += "end\n";
+  if (!Triangles) return text;
+  text += "triangles\n";
+  for (size_t j = 0; j < Bones.size(); ++j) {
+    const std::string x = std::to_string(j);
+    text += "m.bmp\n" + id(j) + " " + x + " 0 0 0 0 1 0 0\n" + id(j) + " " + x +
+            " 1 0 0 0 1 0 0\n" + id(j) + " " + x + " 0 1 0 0 1 0 0 2 " + id(j) + " 0.75 " +
+            id((j + 1) % Bones.size()) + " 0.25\n";
+  }
+  return text + "end\n";
+}
+
+// Parents numbered after their children, IDs with gaps, or both: the model opens with every bone
+// under its parent, its poses and its points' bones and weights, the bone list in normal form
+// (bone i numbered i, parents first), and Play builds every bone without a message. An animation
+// file that lists the same bones puts its poses on them.
+TEST_F(FileDispatchSkeletal, SmdBonesNumberedInAnyWayOpenAndPlayWithEveryBone) {
+  // 24 bones, each numbered below its parent.
+  std::vector<TSmdBone> against;
+  for (int32_t k = 0; k < 24; ++k)
+    against.push_back({23 - k, "b" + std::to_string(k), (k - 1) / 2});
+  against[0].Parent = -1;
+  const struct {
+    const char* Tag;
+    std::vector<TSmdBone> Bones;
+  } cases[] = {
+      {"a parent after its child", {{0, "A", 2}, {1, "R", -1}, {2, "B", 1}}},
+      {"IDs with gaps", {{0, "R", -1}, {5, "A", 0}, {9, "B", 1}}},
+      {"both", {{3, "C", 1}, {12, "B", 2}, {40, "R", -1}, {7, "D", 2}, {1, "E", 0}}},
+      {"24 bones numbered against the tree", against},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Tag);
+    const std::string file = Write("bones.smd", SmdWithBones(c.Bones, 0, true));
+    ASSERT_TRUE(files.OpenFile1(file, false, "", false)) << files.LastError;
+    const size_t n = c.Bones.size();
+    ASSERT_EQ(doc.SkelBones.size(), n);
+    const auto position = [&](const std::string& Name) {
+      for (size_t i = 0; i < n; ++i)
+        if (doc.SkelBones[i].Name == Name) return static_cast<int32_t>(i);
+      return -1;
+    };
+    ASSERT_EQ(doc.SkelAnims.size(), 1u);
+    ASSERT_EQ(doc.SkelAnims[0].Frames.size(), 2u);
+    for (size_t j = 0; j < n; ++j) {
+      const TSmdBone& b = c.Bones[j];
+      SCOPED_TRACE(b.Name);
+      const int32_t i = position(b.Name);
+      ASSERT_GE(i, 0);
+      const TSkelBone& bone = doc.SkelBones[static_cast<size_t>(i)];
+      EXPECT_EQ(bone.ID, i);
+      const int32_t parent =
+          b.Parent < 0 ? -1 : position(c.Bones[static_cast<size_t>(b.Parent)].Name);
+      EXPECT_EQ(bone.Parent, parent);
+      EXPECT_LT(bone.Parent, i);
+      for (size_t f = 0; f < 2; ++f) {
+        ASSERT_EQ(doc.SkelAnims[0].Frames[f].size(), n);
+        EXPECT_EQ(doc.SkelAnims[0].Frames[f][static_cast<size_t>(i)].Position,
+                  (TAffineVector{static_cast<float>(j + 1), static_cast<float>(f), 0.5f}));
+      }
+    }
+    // Every point on the bone of its triangle, the linked point also on the next bone.
+    ASSERT_EQ(doc.MeshA1.size(), 1u);
+    const TMeshA& mesh = doc.MeshA1[0];
+    ASSERT_EQ(mesh.Points.size(), 3 * n);
+    ASSERT_EQ(mesh.BoneWeights.size(), 2u);
+    for (size_t v = 0; v < mesh.Points.size(); ++v) {
+      const auto j = static_cast<size_t>(std::lround(mesh.Points[v].Position()[0]));
+      ASSERT_LT(j, n);
+      EXPECT_EQ(int32_t{mesh.Points[v].Bone}, position(c.Bones[j].Name)) << v;
+      EXPECT_EQ(mesh.BoneWeights[0][v].BoneID, position(c.Bones[j].Name)) << v;
+      if (mesh.BoneWeights[1][v].Weight > 0) {
+        EXPECT_EQ(mesh.BoneWeights[1][v].BoneID, position(c.Bones[(j + 1) % n].Name)) << v;
+      }
+    }
+
+    // Play: the engine skeleton has every bone under its parent, and no message is shown.
+    host.Messages.clear();
+    TGLActor actor;
+    TSkelListA skel(doc.Model(), &host);
+    int32_t frame = 0;
+    StartSkeletalActor(actor, skel, doc.MeshA1, nullptr, 0, 2, frame, &host);
+    EXPECT_EQ(host.Messages, std::vector<std::string>{});
+    ASSERT_EQ(actor.Skeleton.BoneCount(), static_cast<int32_t>(n));
+    for (const TSmdBone& b : c.Bones) {
+      const TSkeletonBone* bone = actor.Skeleton.BoneByID(position(b.Name));
+      ASSERT_NE(bone, nullptr);
+      EXPECT_EQ(bone->Name, b.Name);
+      EXPECT_EQ(bone->Parent() ? bone->Parent()->Name : std::string(),
+                b.Parent < 0 ? std::string() : c.Bones[static_cast<size_t>(b.Parent)].Name);
+    }
+
+    ASSERT_EQ(files.AddAnimationFiles({Write("moves.smd", SmdWithBones(c.Bones, 10, false))}), 1)
+        << files.LastError;
+    ASSERT_EQ(doc.SkelAnims.size(), 2u);
+    for (size_t j = 0; j < n; ++j)
+      for (size_t f = 0; f < 2; ++f) {
+        ASSERT_EQ(doc.SkelAnims[1].Frames[f].size(), n);
+        EXPECT_EQ(
+            doc.SkelAnims[1].Frames[f][static_cast<size_t>(position(c.Bones[j].Name))].Position,
+            (TAffineVector{static_cast<float>(j + 11), static_cast<float>(f), 0.5f}))
+            << c.Bones[j].Name;
+      }
+  }
 }
 
 TEST_F(FileDispatchSkeletal, SamplesOpen) {

@@ -1,5 +1,5 @@
-// The SMD reader and writer: sections, bone padding and refused IDs, shared vertices and face
-// groups, animation files, the writer's line forms and a write-read round trip.
+// The SMD reader and writer: sections, bone IDs with gaps, bone padding and refused IDs, shared
+// vertices and face groups, animation files, the writer's line forms and a write-read round trip.
 
 #include "formats/smd_file.h"
 
@@ -135,6 +135,12 @@ TEST(SmdFile, AnimationFileAddsFramesToTheModelRead) {
   EXPECT_EQ(h.Actor.MeshObjects.Count(), 1);
 }
 
+std::string ManyEmptyFrames(int32_t Count) {
+  std::string text;
+  for (int32_t f = 0; f < Count; ++f) text += "time " + std::to_string(f) + "\n";
+  return text;
+}
+
 // Each bone as the read left it: ID, name and its parent's ID (-1 for a root).
 std::map<int32_t, std::pair<std::string, int32_t>> BoneTree(const TSkeleton& Sk) {
   std::map<int32_t, std::pair<std::string, int32_t>> tree;
@@ -227,6 +233,57 @@ TEST(SmdFile, ParentsThatNameNoBoneAboveTheRootGiveRoots) {
   }
 }
 
+// Node IDs with gaps read as they are: each bone with its ID under its parent (also one listed
+// after it), every frame padded up to the highest ID, each pose at its bone's ID and the
+// vertices on the bones their lines name.
+TEST(SmdFile, BoneIDsWithGapsReadWithEveryBoneAndPose) {
+  const struct {
+    std::vector<std::string> Nodes;
+    std::map<int32_t, std::pair<std::string, int32_t>> Tree;
+  } cases[] = {
+      {{"0 \"R\" -1", "5 \"A\" 0", "9 \"B\" 5"}, {{0, {"R", -1}}, {5, {"A", 0}}, {9, {"B", 5}}}},
+      {{"3 \"C\" 12", "12 \"B\" 40", "40 \"R\" -1", "7 \"D\" 40"},
+       {{3, {"C", 12}}, {12, {"B", 40}}, {40, {"R", -1}}, {7, {"D", 40}}}},
+      {{"32767 \"Top\" -1", "1 \"Low\" 32767"}, {{1, {"Low", 32767}}, {32767, {"Top", -1}}}},
+  };
+  for (const auto& c : cases) {
+    // Frame f puts bone ID k at (k, f, 1); the frame lines come highest ID first.
+    std::vector<std::vector<std::string>> frames(2);
+    for (int32_t f = 0; f < 2; ++f)
+      for (auto it = c.Tree.rbegin(); it != c.Tree.rend(); ++it)
+        frames[static_cast<size_t>(f)].push_back(std::to_string(it->first) + " " +
+                                                 std::to_string(it->first) + " " +
+                                                 std::to_string(f) + " 1 0 0 0");
+    std::string text = SmdOf(c.Nodes, frames);
+    // The triangle on the highest and the lowest ID, one vertex of two links.
+    const int32_t high = c.Tree.rbegin()->first, low = c.Tree.begin()->first;
+    const std::string h = std::to_string(high), l = std::to_string(low);
+    text = text.substr(0, text.find("triangles\n")) + "triangles\nm\n" + h + " 0 0 0 0 0 1 0 0\n" +
+           l + " 1 0 0 0 0 1 0 0\n" + h + " 0 1 0 0 0 1 0 0 2 " + h + " 0.5 " + l + " 0.5\nend\n";
+    TActorHolder a;
+    ReadSmd(a.Actor, text);
+    EXPECT_EQ(BoneTree(a.Actor.Skeleton), c.Tree) << text;
+    ASSERT_EQ(a.Actor.Skeleton.Frames.Count(), 2);
+    for (int32_t f = 0; f < 2; ++f) {
+      const TSkeletonFrame& frame = a.Actor.Skeleton.Frames[f];
+      ASSERT_EQ(frame.Position.Count(), high + 1);
+      for (int32_t id = 0; id <= high; ++id) {
+        const TAffineVector want =
+            c.Tree.contains(id) ? TAffineVector{static_cast<float>(id), static_cast<float>(f), 1}
+                                : TAffineVector{0, 0, 0};
+        ASSERT_EQ(frame.Position[id], want) << "ID " << id << " in " << text;
+      }
+    }
+    const auto* m = dynamic_cast<const TSkeletonMeshObject*>(a.Actor.MeshObjects[0]);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->Vertices.Count(), 3);
+    EXPECT_EQ(m->VerticesBonesWeights(0, 0).BoneID, high);
+    EXPECT_EQ(m->VerticesBonesWeights(1, 0).BoneID, low);
+    EXPECT_EQ(m->VerticesBonesWeights(2, 0), (TVertexBoneWeight{high, 0.5f}));
+    EXPECT_EQ(m->VerticesBonesWeights(2, 1), (TVertexBoneWeight{low, 0.5f}));
+  }
+}
+
 TEST(SmdFile, MalformedFilesAreRefusedWithTheirMessage) {
   const std::string ok =
       "version 1\nnodes\n0 \"b\" -1\nend\nskeleton\ntime 0\n0 0 0 0 0 0 0\nend\n";
@@ -245,8 +302,18 @@ TEST(SmdFile, MalformedFilesAreRefusedWithTheirMessage) {
       {"version 1\nnodes\n0 \"b\" -1\nend\nskeleton\ntime 0\n2000000000 0 0 0 0 0 0\nend\n" + tri +
            "end\n",
        "names no bone"},
-      {"version 1\nnodes\n7 \"b\" -1\nend\nskeleton\ntime 0\nend\n" + tri + "end\n",
-       "out of range"},
+      // Node IDs number the bones of a 16-bit list, each once.
+      {"version 1\nnodes\n0 \"a\" -1\n32768 \"b\" 0\nend\nskeleton\ntime 0\nend\n" + tri + "end\n",
+       "SMD: bone ID 32768 is out of range (0 to 32767)."},
+      {"version 1\nnodes\n-2 \"b\" -1\nend\nskeleton\ntime 0\nend\n" + tri + "end\n",
+       "SMD: bone ID -2 is out of range (0 to 32767)."},
+      {"version 1\nnodes\n4 \"a\" -1\n0 \"b\" 4\n4 \"c\" 0\nend\nskeleton\ntime 0\nend\n" + tri +
+           "end\n",
+       "SMD: bone ID 4 is used twice."},
+      // Frames padded up to a high ID, more of them than the file's bytes could give.
+      {"version 1\nnodes\n0 \"a\" -1\n32767 \"b\" 0\nend\nskeleton\n" + ManyEmptyFrames(64) +
+           "end\n" + tri + "end\n",
+       "more than a file of"},
       {"version 1\nnodes\nx \"b\" -1\nend\n" + tri, "not a valid integer"},
       {ok + "triangles\nm\n0 0 0 0 0 0 1 0\n", "fewer than nine"},
       {ok + "triangles\nm\n0 0 0 0 0 0 1 0 0 5 0 1\n", "more links"},

@@ -548,33 +548,34 @@ TEST(EngineToModel, AddingAppendsAfterTheModel) {
   EXPECT_EQ(bones.size(), 3u);  // a model with bones keeps its bone list
 }
 
-TEST(EngineToModel, SkeletonSortedByIdWithParentPositionsRenumbered) {
+// An import whose bones in ID order are in normal form keeps that order and those numbers, each
+// bone's Ind naming its parent's position.
+TEST(EngineToModel, SkeletonInNormalFormByIdKeepsItsNumbersWithParentPositions) {
   TGLActor actor;
-  TSkeletonBone* b5 = actor.Skeleton.RootBones.Add(5, "Five");
-  b5->Add(2, "Two")->Add(9, "Nine");
-  b5->Add(3, "Three");
+  TSkeletonBone* root = actor.Skeleton.RootBones.Add(0, "Root");
+  root->Add(2, "Two");
+  root->Add(1, "One")->Add(3, "Three");
   TMeshAs model;
   TSkelBones bones;
   TSkelAnims anims;
   ActorSkeletonToModel(actor, model, bones, anims, false);
   ASSERT_EQ(bones.size(), 4u);
-  const std::vector<int16_t> ids{2, 3, 5, 9};
+  const std::vector<std::string> names{"Root", "One", "Two", "Three"};
+  const std::vector<int16_t> parents{-1, 0, 0, 1};
   for (size_t i = 0; i < bones.size(); ++i) {
-    EXPECT_EQ(bones[i].ID, ids[i]);
-    if (bones[i].Parent == -1) {
-      EXPECT_EQ(bones[i].Ind, -1);
-    } else {
-      ASSERT_GE(bones[i].Ind, 0);
-      EXPECT_EQ(bones[static_cast<size_t>(bones[i].Ind)].ID, bones[i].Parent) << bones[i].Name;
-    }
+    EXPECT_EQ(bones[i].Name, names[i]);
+    EXPECT_EQ(bones[i].ID, static_cast<int16_t>(i));
+    EXPECT_EQ(bones[i].Parent, parents[i]);
+    EXPECT_EQ(bones[i].Ind, parents[i]);
   }
 }
 
-// A native file numbers its bones as the program that wrote it did, and keeps each bone's
-// elements at its number. The bone list comes in normal form (bone i numbered i, parents
-// first): numbers that already are stay, others are renumbered in the skeleton's pre-order,
-// and every bone's elements, weights and points follow it.
-TEST(EngineToModel, NativeBonesComeInNormalFormWithTheirElementsAndWeights) {
+// A native file or an import numbers its bones as the program that wrote it did, and keeps each
+// bone's elements at its number. The bone list comes in normal form (bone i numbered i, parents
+// first): numbers that already are stay; others are renumbered, a native file's in the
+// skeleton's pre-order, an import's as the bone list renumbers itself from the ID order; and
+// every bone's elements, weights and points follow it.
+TEST(EngineToModel, BonesComeInNormalFormWithTheirElementsAndWeights) {
   struct TFileBone {
     std::string Name;
     int16_t ID;
@@ -583,103 +584,115 @@ TEST(EngineToModel, NativeBonesComeInNormalFormWithTheirElementsAndWeights) {
   struct Case {
     const char* Tag;
     std::vector<TFileBone> Bones;  // in the order the skeleton is built
-    std::vector<std::string> Order;
+    std::vector<std::string> NativeOrder, ImportOrder;
   };
   const Case cases[] = {
       {"numbered as added",
        {{"Root", 0, ""}, {"A", 1, "Root"}, {"B", 2, "Root"}, {"A1", 3, "A"}},
+       {"Root", "A", "B", "A1"},
        {"Root", "A", "B", "A1"}},
       {"a child numbered before its parent",
        {{"Root", 0, ""}, {"Arm", 3, "Root"}, {"Hand", 1, "Arm"}, {"Leg", 2, "Root"}},
-       {"Root", "Arm", "Hand", "Leg"}},
+       {"Root", "Arm", "Hand", "Leg"},
+       {"Root", "Leg", "Arm", "Hand"}},
       {"numbers with gaps",
        {{"Root", 5, ""}, {"Tail", 9, "Root"}, {"Tip", 7, "Tail"}, {"Other", 0, ""}},
-       {"Root", "Tail", "Tip", "Other"}},
+       {"Root", "Tail", "Tip", "Other"},
+       {"Other", "Root", "Tail", "Tip"}},
+      {"every parent numbered after its children",
+       {{"Root", 40, ""}, {"A", 12, "Root"}, {"A1", 3, "A"}, {"B", 7, "Root"}, {"B1", 1, "B"}},
+       {"Root", "A", "A1", "B", "B1"},
+       {"Root", "B", "A", "B1", "A1"}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Tag);
-    const auto n = static_cast<int32_t>(c.Bones.size());
-    const auto idOf = [&](const std::string& name) {
-      for (const TFileBone& b : c.Bones)
-        if (b.Name == name) return b.ID;
-      return int16_t{-1};
-    };
-    // Bone j's element in frame f; the numbers no bone has hold a stray value.
-    const auto pose = [](size_t j, int f) {
-      return TAffineVector{static_cast<float>(j + 1), static_cast<float>(f), 0.5f};
-    };
-    TGLActor actor;
-    int16_t maxID = 0;
-    for (const TFileBone& b : c.Bones) {
-      maxID = std::max(maxID, b.ID);
-      if (b.Parent.empty())
-        actor.Skeleton.RootBones.Add(b.ID, b.Name);
-      else
-        actor.Skeleton.BoneByID(idOf(b.Parent))->Add(b.ID, b.Name);
-    }
-    for (int f = 0; f < 2; ++f) {
-      TSkeletonFrame* frame = actor.Skeleton.Frames.Add("Main");
-      frame->Position.SetCount(maxID + 1);
-      frame->Rotation.SetCount(maxID + 1);
-      for (int32_t k = 0; k <= maxID; ++k) frame->Position[k] = {-1, -1, -1};
-      for (size_t j = 0; j < c.Bones.size(); ++j) {
-        frame->Position[c.Bones[j].ID] = pose(j, f);
-        frame->Rotation[c.Bones[j].ID] = {0.25f * static_cast<float>(j), 0, 0};
+  for (const auto& [tag, import] : {std::pair{"native", false}, std::pair{"import", true}})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(tag) + ": " + c.Tag);
+      const auto n = static_cast<int32_t>(c.Bones.size());
+      const auto idOf = [&](const std::string& name) {
+        for (const TFileBone& b : c.Bones)
+          if (b.Name == name) return b.ID;
+        return int16_t{-1};
+      };
+      // Bone j's element in frame f; the numbers no bone has hold a stray value.
+      const auto pose = [](size_t j, int f) {
+        return TAffineVector{static_cast<float>(j + 1), static_cast<float>(f), 0.5f};
+      };
+      TGLActor actor;
+      int16_t maxID = 0;
+      for (const TFileBone& b : c.Bones) {
+        maxID = std::max(maxID, b.ID);
+        if (b.Parent.empty())
+          actor.Skeleton.RootBones.Add(b.ID, b.Name);
+        else
+          actor.Skeleton.BoneByID(idOf(b.Parent))->Add(b.ID, b.Name);
       }
-    }
-    TActorAnimation* anim = actor.Animations.Add("Main");
-    anim->Reference = aarSkeleton;
-    anim->SetStartFrame(0);
-    anim->SetEndFrame(1);
-    // Vertex v: bone v alone in the first mesh; bone v (3/4) and the next one (1/4) in the second.
-    auto* single = actor.MeshObjects.Add<TSkeletonMeshObject>();
-    auto* blend = actor.MeshObjects.Add<TSkeletonMeshObject>();
-    single->Name = "Single";
-    blend->Name = "Blend";
-    single->SetBonesPerVertex(1);
-    blend->SetBonesPerVertex(2);
-    single->SetVerticeBoneWeightCount(n);
-    blend->SetVerticeBoneWeightCount(n);
-    for (int32_t v = 0; v < n; ++v) {
-      single->Vertices.Add(static_cast<float>(v), 0, 0);
-      blend->Vertices.Add(static_cast<float>(v), 0, 0);
-      const int16_t id = c.Bones[static_cast<size_t>(v)].ID;
-      single->VerticesBonesWeights(v, 0) = {id, 1};
-      blend->VerticesBonesWeights(v, 0) = {id, 0.75f};
-      blend->VerticesBonesWeights(v, 1) = {c.Bones[static_cast<size_t>((v + 1) % n)].ID, 0.25f};
-    }
-
-    TMeshAs model;
-    TSkelBones bones;
-    TSkelAnims anims;
-    NativeActorToModel(actor, model, bones, anims, false);
-    std::vector<std::string> names;
-    for (const TSkelBone& b : bones) names.push_back(b.Name);
-    ASSERT_EQ(names, c.Order);
-    const auto position = [&](const std::string& name) {
-      return static_cast<int32_t>(std::find(names.begin(), names.end(), name) - names.begin());
-    };
-    ASSERT_EQ(anims.size(), 1u);
-    ASSERT_EQ(model.size(), 2u);
-    for (size_t j = 0; j < c.Bones.size(); ++j) {
-      const TFileBone& b = c.Bones[j];
-      SCOPED_TRACE(b.Name);
-      const int32_t i = position(b.Name);
-      EXPECT_EQ(bones[static_cast<size_t>(i)].ID, i);
-      EXPECT_EQ(bones[static_cast<size_t>(i)].Parent, b.Parent.empty() ? -1 : position(b.Parent));
       for (int f = 0; f < 2; ++f) {
-        const TAniFrames& track = anims[0].Frames[static_cast<size_t>(f)];
-        ASSERT_EQ(track.size(), c.Bones.size());
-        EXPECT_EQ(track[static_cast<size_t>(i)].Position, pose(j, f));
-        EXPECT_EQ(track[static_cast<size_t>(i)].Rotation[0], 0.25f * static_cast<float>(j));
+        TSkeletonFrame* frame = actor.Skeleton.Frames.Add("Main");
+        frame->Position.SetCount(maxID + 1);
+        frame->Rotation.SetCount(maxID + 1);
+        for (int32_t k = 0; k <= maxID; ++k) frame->Position[k] = {-1, -1, -1};
+        for (size_t j = 0; j < c.Bones.size(); ++j) {
+          frame->Position[c.Bones[j].ID] = pose(j, f);
+          frame->Rotation[c.Bones[j].ID] = {0.25f * static_cast<float>(j), 0, 0};
+        }
       }
-      const size_t v = j;
-      EXPECT_EQ(int32_t{model[0].Points[v].Bone}, i);
-      EXPECT_EQ(model[1].BoneWeights[0][v].BoneID, i);
-      EXPECT_EQ(model[1].BoneWeights[1][v].BoneID,
-                position(c.Bones[(j + 1) % c.Bones.size()].Name));
+      TActorAnimation* anim = actor.Animations.Add("Main");
+      anim->Reference = aarSkeleton;
+      anim->SetStartFrame(0);
+      anim->SetEndFrame(1);
+      // Vertex v: bone v alone in the first mesh; bone v (3/4) and the next one (1/4) in the
+      // second.
+      auto* single = actor.MeshObjects.Add<TSkeletonMeshObject>();
+      auto* blend = actor.MeshObjects.Add<TSkeletonMeshObject>();
+      single->Name = "Single";
+      blend->Name = "Blend";
+      single->SetBonesPerVertex(1);
+      blend->SetBonesPerVertex(2);
+      single->SetVerticeBoneWeightCount(n);
+      blend->SetVerticeBoneWeightCount(n);
+      for (int32_t v = 0; v < n; ++v) {
+        single->Vertices.Add(static_cast<float>(v), 0, 0);
+        blend->Vertices.Add(static_cast<float>(v), 0, 0);
+        const int16_t id = c.Bones[static_cast<size_t>(v)].ID;
+        single->VerticesBonesWeights(v, 0) = {id, 1};
+        blend->VerticesBonesWeights(v, 0) = {id, 0.75f};
+        blend->VerticesBonesWeights(v, 1) = {c.Bones[static_cast<size_t>((v + 1) % n)].ID, 0.25f};
+      }
+
+      TMeshAs model;
+      TSkelBones bones;
+      TSkelAnims anims;
+      if (import)
+        ActorSkeletonToModel(actor, model, bones, anims, false);
+      else
+        NativeActorToModel(actor, model, bones, anims, false);
+      std::vector<std::string> names;
+      for (const TSkelBone& b : bones) names.push_back(b.Name);
+      ASSERT_EQ(names, import ? c.ImportOrder : c.NativeOrder);
+      const auto position = [&](const std::string& name) {
+        return static_cast<int32_t>(std::find(names.begin(), names.end(), name) - names.begin());
+      };
+      ASSERT_EQ(anims.size(), 1u);
+      ASSERT_EQ(model.size(), 2u);
+      for (size_t j = 0; j < c.Bones.size(); ++j) {
+        const TFileBone& b = c.Bones[j];
+        SCOPED_TRACE(b.Name);
+        const int32_t i = position(b.Name);
+        EXPECT_EQ(bones[static_cast<size_t>(i)].ID, i);
+        EXPECT_EQ(bones[static_cast<size_t>(i)].Parent, b.Parent.empty() ? -1 : position(b.Parent));
+        for (int f = 0; f < 2; ++f) {
+          const TAniFrames& track = anims[0].Frames[static_cast<size_t>(f)];
+          ASSERT_EQ(track.size(), c.Bones.size());
+          EXPECT_EQ(track[static_cast<size_t>(i)].Position, pose(j, f));
+          EXPECT_EQ(track[static_cast<size_t>(i)].Rotation[0], 0.25f * static_cast<float>(j));
+        }
+        const size_t v = j;
+        EXPECT_EQ(int32_t{model[0].Points[v].Bone}, i);
+        EXPECT_EQ(model[1].BoneWeights[0][v].BoneID, i);
+        EXPECT_EQ(model[1].BoneWeights[1][v].BoneID,
+                  position(c.Bones[(j + 1) % c.Bones.size()].Name));
+      }
     }
-  }
 }
 
 TEST(EngineToModel, UnsetAnimationIsSkippedWithABeep) {
