@@ -16,6 +16,7 @@
 #include <thread>
 #include <utility>
 
+#include "common/core_routines.h"
 #include "common/names_in_files.h"
 #include "engine/ascii_text.h"
 
