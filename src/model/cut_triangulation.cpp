@@ -396,6 +396,18 @@ bool TCutTriangulation::AddSegment(int32_t A, int32_t B, const TExactPlane& Plan
   return true;
 }
 
+TClosedCutter::TClosedCutter(std::vector<TExactPlane> Triangles, bool Inward)
+    : FTriangles(std::move(Triangles)), FInward(Inward) {
+  for (const TExactPlane& S : FTriangles) {
+    std::array<float, 6> B;
+    for (size_t c = 0; c < 3; ++c) {
+      B[c] = std::min({S.P[0][c], S.P[1][c], S.P[2][c]});
+      B[c + 3] = std::max({S.P[0][c], S.P[1][c], S.P[2][c]});
+    }
+    FBounds.push_back(B);
+  }
+}
+
 int TClosedCutter::Side(const TExactPlane& Face, const std::array<TExactPoint, 3>& Piece) const {
   // Rays into the space behind Face, each a little aside from its normal, so that when one
   // passes through the border of a cutter's triangle the next one may not.
@@ -411,6 +423,21 @@ int TClosedCutter::Side(const TExactPlane& Face, const std::array<TExactPoint, 3
   const double Length =
       std::sqrt(Normal[0] * Normal[0] + Normal[1] * Normal[1] + Normal[2] * Normal[2]);
   if (!(Length > 0) || !std::isfinite(Length)) return 0;
+  // The piece's middle, and a bound on how far it may lie from its place in double precision:
+  // a triangle wholly behind the middle along an axis the ray does not go back on is missed
+  // without a test.
+  std::array<double, 3> Middle{0, 0, 0}, Margin;
+  double Error = 0;
+  for (const TExactPoint& P : Piece) {
+    const std::array<double, 3> A = P.Approx();
+    for (size_t c = 0; c < 3; ++c) Middle[c] += A[c] / 3;
+    Error = std::max(Error, P.ApproxError());
+  }
+  bool Bounded = std::isfinite(Error);
+  for (size_t c = 0; c < 3; ++c) {
+    Margin[c] = Error + std::fabs(Middle[c]) * 0x1p-40;
+    Bounded = Bounded && std::isfinite(Margin[c]);
+  }
   for (const auto& Aside : kAside) {
     TAffineVector Direction;
     for (size_t c = 0; c < 3; ++c)
@@ -419,7 +446,16 @@ int TClosedCutter::Side(const TExactPlane& Face, const std::array<TExactPoint, 3
     // How often the ray leaves through a face's front, less how often it enters one.
     int Winding = 0;
     bool Clear = true;
-    for (const TExactPlane& S : FTriangles) {
+    const auto Behind = [&](const std::array<float, 6>& B) {
+      for (size_t c = 0; c < 3; ++c)
+        if ((Direction[c] >= 0 && B[c + 3] < Middle[c] - Margin[c]) ||
+            (Direction[c] <= 0 && B[c] > Middle[c] + Margin[c]))
+          return true;
+      return false;
+    };
+    for (size_t i = 0; i < FTriangles.size(); ++i) {
+      if (Bounded && Behind(FBounds[i])) continue;
+      const TExactPlane& S = FTriangles[i];
       switch (Ray.Cross(S)) {
         case TRayCrossing::Miss:
           break;

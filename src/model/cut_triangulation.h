@@ -29,8 +29,7 @@ std::vector<std::array<int32_t, 3>> FanAlongEdges(
 class TClosedCutter {
  public:
   // Triangles: none flat. Inward: they face inwards (the volume they enclose is negative).
-  TClosedCutter(std::vector<TExactPlane> Triangles, bool Inward)
-      : FTriangles(std::move(Triangles)), FInward(Inward) {}
+  TClosedCutter(std::vector<TExactPlane> Triangles, bool Inward);
   // -1 behind the surface (inside it when its triangles face outwards), 1 in front of it; 0
   // when no ray told: the piece's middle lies on a face of the cutter that crosses Face's plane,
   // or every ray tried passed through the border of a cutter's triangle.
@@ -38,6 +37,8 @@ class TClosedCutter {
 
  private:
   std::vector<TExactPlane> FTriangles;
+  // Each triangle's bounds: the lowest coordinates, then the highest.
+  std::vector<std::array<float, 6>> FBounds;
   bool FInward;
 };
 
