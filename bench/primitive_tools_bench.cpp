@@ -85,15 +85,15 @@ void BM_SpaceText(benchmark::State& State) {
 }
 BENCHMARK(BM_SpaceText)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
 
-// A flat grid of about Triangles triangles over -5..5 in the plane z = 0.01.
-TMeshA FlatGrid(int64_t Triangles) {
+// A flat grid of about Triangles triangles over -5..5 in the plane z = Z.
+TMeshA FlatGrid(int64_t Triangles, float Z = 0.01f) {
   const int32_t Cells = static_cast<int32_t>(std::sqrt(static_cast<double>(Triangles) / 2));
   TMeshA Grid;
   Grid.FaceG.resize(1);
   for (int32_t j = 0; j <= Cells; ++j)
     for (int32_t i = 0; i <= Cells; ++i) {
       TPointA P;
-      P.SetPosition({-5 + 10.0f * i / Cells, -5 + 10.0f * j / Cells, 0.01f});
+      P.SetPosition({-5 + 10.0f * i / Cells, -5 + 10.0f * j / Cells, Z});
       Grid.Points.push_back(P);
     }
   const auto At = [&](int32_t i, int32_t j) { return j * (Cells + 1) + i; };
@@ -152,6 +152,25 @@ void BM_CutGridWithSphere(benchmark::State& State) {
 BENCHMARK(BM_CutGridWithSphere)
     ->Arg(50'000)
     ->Arg(100'000)
+    ->Arg(200'000)
+    ->Unit(benchmark::kMillisecond);
+
+// The same grid in the plane of the sphere's equator, "cut in": the sphere's triangles meet the
+// grid along the equator's edges without crossing it, and each piece they bound is told inside or
+// outside by a ray from its middle.
+void BM_CutGridInTheSpheresEquatorPlane(benchmark::State& State) {
+  const TMeshA Grid = FlatGrid(State.range(0), 0);
+  const TMeshA Sphere = CutterSphere();
+  TPrimCutSettings S;
+  S.Mode = TPrimCutMode::CutIn;
+  S.Placement.Scale = {4, 4, 4};
+  S.GrowthLimit = 100'000'000;
+  const TPrimCutResult R = TimeCuts(State, Grid, Sphere, S);
+  State.counters["triangles"] = static_cast<double>(Grid.FaceG[0].FgTrig.size());
+  State.counters["added"] = R.AddedTriangles;
+}
+BENCHMARK(BM_CutGridInTheSpheresEquatorPlane)
+    ->Arg(50'000)
     ->Arg(200'000)
     ->Unit(benchmark::kMillisecond);
 

@@ -396,7 +396,95 @@ bool TCutTriangulation::AddSegment(int32_t A, int32_t B, const TExactPlane& Plan
   return true;
 }
 
-std::vector<TCutTriangulation::TPiece> TCutTriangulation::Pieces() const {
+TClosedCutter::TClosedCutter(std::vector<TExactPlane> Triangles, bool Inward)
+    : FTriangles(std::move(Triangles)), FInward(Inward) {
+  for (const TExactPlane& S : FTriangles) {
+    std::array<float, 6> B;
+    for (size_t c = 0; c < 3; ++c) {
+      B[c] = std::min({S.P[0][c], S.P[1][c], S.P[2][c]});
+      B[c + 3] = std::max({S.P[0][c], S.P[1][c], S.P[2][c]});
+    }
+    FBounds.push_back(B);
+  }
+}
+
+int TClosedCutter::Side(const TExactPlane& Face, const std::array<TExactPoint, 3>& Piece) const {
+  // Rays into the space behind Face, each a little aside from its normal, so that when one
+  // passes through the border of a cutter's triangle the next one may not.
+  static constexpr float kAside[][3] = {{0.21f, 0.13f, 0.07f},  {-0.17f, 0.23f, -0.11f},
+                                        {0.05f, -0.19f, 0.27f}, {-0.29f, -0.03f, 0.15f},
+                                        {0.11f, 0.31f, -0.23f}, {-0.07f, -0.26f, -0.19f}};
+  std::array<double, 3> Normal;
+  for (size_t c = 0; c < 3; ++c) {
+    const size_t i = (c + 1) % 3, j = (c + 2) % 3;
+    const auto D = [&](size_t k, size_t a) { return double{Face.P[k][a]} - Face.P[0][a]; };
+    Normal[c] = D(1, i) * D(2, j) - D(1, j) * D(2, i);
+  }
+  const double Length =
+      std::sqrt(Normal[0] * Normal[0] + Normal[1] * Normal[1] + Normal[2] * Normal[2]);
+  if (!(Length > 0) || !std::isfinite(Length)) return 0;
+  // The piece's middle, and a bound on how far it may lie from its place in double precision:
+  // a triangle wholly behind the middle along an axis the ray does not go back on is missed
+  // without a test.
+  std::array<double, 3> Middle{0, 0, 0}, Margin;
+  double Error = 0;
+  for (const TExactPoint& P : Piece) {
+    const std::array<double, 3> A = P.Approx();
+    for (size_t c = 0; c < 3; ++c) Middle[c] += A[c] / 3;
+    Error = std::max(Error, P.ApproxError());
+  }
+  bool Bounded = std::isfinite(Error);
+  for (size_t c = 0; c < 3; ++c) {
+    Margin[c] = Error + std::fabs(Middle[c]) * 0x1p-40;
+    Bounded = Bounded && std::isfinite(Margin[c]);
+  }
+  for (const auto& Aside : kAside) {
+    TAffineVector Direction;
+    for (size_t c = 0; c < 3; ++c)
+      Direction[c] = static_cast<float>(-Normal[c] / Length + double{Aside[c]});
+    const TCentroidRay Ray(Piece, Direction);
+    // How often the ray leaves through a face's front, less how often it enters one.
+    int Winding = 0;
+    bool Clear = true;
+    const auto Behind = [&](const std::array<float, 6>& B) {
+      for (size_t c = 0; c < 3; ++c)
+        if ((Direction[c] >= 0 && B[c + 3] < Middle[c] - Margin[c]) ||
+            (Direction[c] <= 0 && B[c] > Middle[c] + Margin[c]))
+          return true;
+      return false;
+    };
+    for (size_t i = 0; i < FTriangles.size(); ++i) {
+      if (Bounded && Behind(FBounds[i])) continue;
+      const TExactPlane& S = FTriangles[i];
+      switch (Ray.Cross(S)) {
+        case TRayCrossing::Miss:
+          break;
+        case TRayCrossing::Leaves:
+          ++Winding;
+          break;
+        case TRayCrossing::Enters:
+          --Winding;
+          break;
+        case TRayCrossing::AtStart:
+          // A face in Face's plane lies behind no point behind Face; one crossing it at the
+          // piece's middle leaves the middle on the surface.
+          for (const TAffineVector& P : S.P)
+            if (Orient3d(Face, TExactPoint::Input(P)) != 0) return 0;
+          break;
+        case TRayCrossing::Unclear:
+          Clear = false;
+          break;
+      }
+      if (!Clear) break;
+    }
+    // Behind the surface the winding is one more than in front of it.
+    if (Clear) return Winding > (FInward ? -1 : 0) ? -1 : 1;
+  }
+  return 0;
+}
+
+std::vector<TCutTriangulation::TPiece> TCutTriangulation::Pieces(
+    const TClosedCutter* Cutter) const {
   // The regions between segments, and which sides of which planes their borders show: a plane
   // seen on both sides (a segment ending inside the region) tells nothing.
   std::vector<int32_t> Region(FTris.size(), -1);
@@ -434,21 +522,59 @@ std::vector<TCutTriangulation::TPiece> TCutTriangulation::Pieces() const {
     }
   }
   std::sort(Seen.begin(), Seen.end());
+  // With a closed cutter, the planes whose cutting triangles pass through the triangle's plane
+  // (corners on both sides): only their segments show the surface crossing it.
+  std::vector<bool> Through;
+  if (Cutter != nullptr)
+    for (const TExactPlane& Plane : FPlanes) {
+      bool Above = false, Below = false;
+      for (const TAffineVector& P : Plane.P) {
+        const int s = Orient3d(FTriangle, TExactPoint::Input(P));
+        Above = Above || s > 0;
+        Below = Below || s < 0;
+      }
+      Through.push_back(Above && Below);
+    }
   std::vector<int32_t> Votes(static_cast<size_t>(Regions), 0);
+  // Which sides the planes passing through say (1 front, 2 behind).
+  std::vector<uint8_t> Told(static_cast<size_t>(Regions), 0);
   for (size_t i = 0; i < Seen.size();) {
     size_t j = i;
     bool Front = false, Back = false;
     for (; j < Seen.size() && Seen[j].Region == Seen[i].Region && Seen[j].Plane == Seen[i].Plane;
          ++j)
       (Seen[j].Side > 0 ? Front : Back) = true;
-    Votes[static_cast<size_t>(Seen[i].Region)] += Front == Back ? 0 : Front ? 1 : -1;
+    const auto R = static_cast<size_t>(Seen[i].Region);
+    if (Front != Back) {
+      Votes[R] += Front ? 1 : -1;
+      if (Cutter != nullptr && Through[static_cast<size_t>(Seen[i].Plane)])
+        Told[R] |= Front ? 1 : 2;
+    }
     i = j;
+  }
+  std::vector<int8_t> Sides(static_cast<size_t>(Regions), 0);
+  for (size_t R = 0; R < Sides.size(); ++R) {
+    Sides[R] = static_cast<int8_t>(Votes[R] > 0 ? 1 : Votes[R] < 0 ? -1 : 0);
+    if (Cutter == nullptr || Told[R] == 1 || Told[R] == 2) continue;
+    // A point strictly inside a piece of the region: the first few pieces, in case a ray from
+    // one is unclear.
+    int Tries = 4;
+    for (size_t t = 0; t < FTris.size() && Tries > 0; ++t) {
+      if (Region[t] != static_cast<int32_t>(R)) continue;
+      --Tries;
+      const std::array<int32_t, 3>& V = FTris[t].V;
+      const int s = Cutter->Side(
+          FTriangle, {FVerts[static_cast<size_t>(V[0])], FVerts[static_cast<size_t>(V[1])],
+                      FVerts[static_cast<size_t>(V[2])]});
+      if (s != 0) {
+        Sides[R] = static_cast<int8_t>(s);
+        break;
+      }
+    }
   }
   std::vector<TPiece> Out;
   Out.reserve(FTris.size());
-  for (size_t t = 0; t < FTris.size(); ++t) {
-    const int32_t V = Votes[static_cast<size_t>(Region[t])];
-    Out.push_back({FTris[t].V, static_cast<int8_t>(V > 0 ? 1 : V < 0 ? -1 : 0)});
-  }
+  for (size_t t = 0; t < FTris.size(); ++t)
+    Out.push_back({FTris[t].V, Sides[static_cast<size_t>(Region[t])]});
   return Out;
 }

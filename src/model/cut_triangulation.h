@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "model/exact_geometry.h"
@@ -20,12 +21,35 @@
 std::vector<std::array<int32_t, 3>> FanAlongEdges(
     const std::array<int32_t, 3>& Corners, const std::array<std::vector<int32_t>, 3>& EdgePoints);
 
+// The triangles of a closed cutter: every edge between two places is run as often one way as
+// the other. Which side of it a piece of a cut triangle lies on, told by a ray from a point
+// strictly inside the piece. A piece on the cutter's surface (a face of the cutter in the cut
+// triangle's plane) lies as the points just behind the cut triangle do: as if the cutter were
+// moved a hair along the cut triangle's normal.
+class TClosedCutter {
+ public:
+  // Triangles: none flat. Inward: they face inwards (the volume they enclose is negative).
+  TClosedCutter(std::vector<TExactPlane> Triangles, bool Inward);
+  // -1 behind the surface (inside it when its triangles face outwards), 1 in front of it; 0
+  // when no ray told: the piece's middle lies on a face of the cutter that crosses Face's plane,
+  // or every ray tried passed through the border of a cutter's triangle.
+  int Side(const TExactPlane& Face, const std::array<TExactPoint, 3>& Piece) const;
+
+ private:
+  std::vector<TExactPlane> FTriangles;
+  // Each triangle's bounds: the lowest coordinates, then the highest.
+  std::vector<std::array<float, 6>> FBounds;
+  bool FInward;
+};
+
 class TCutTriangulation {
  public:
   // One piece: its corners (vertex numbers) and which side of the cutting planes it lies on, as
   // the segments along its region's border tell, each plane once (1 in front, -1 behind; 0 when
   // as many say one as the other, as for a segment that ends inside the region, or none
-  // borders it).
+  // borders it). With a closed cutter, only segments where a cutting triangle passes through
+  // the triangle's plane tell; a region that none borders (a cutter touching the plane along
+  // its edges or lying in it) is told by the cutter.
   struct TPiece {
     std::array<int32_t, 3> V;
     int8_t Side;
@@ -44,7 +68,7 @@ class TCutTriangulation {
   // exact tests rule out; the pieces are then not to be used.
   bool AddSegment(int32_t A, int32_t B, const TExactPlane& Plane);
 
-  std::vector<TPiece> Pieces() const;
+  std::vector<TPiece> Pieces(const TClosedCutter* Cutter = nullptr) const;
   const TExactPoint& Vertex(int32_t V) const { return FVerts[static_cast<size_t>(V)]; }
   size_t VertexCount() const { return FVerts.size(); }
 

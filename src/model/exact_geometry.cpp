@@ -507,3 +507,83 @@ bool CrossTriangles(const TExactPlane& T, const TExactPlane& S, std::array<TCros
   Ends[1] = CompareCoordinate(B[1].Point, A[1].Point, Axis) < 0 ? B[1] : A[1];
   return CompareCoordinate(Ends[0].Point, Ends[1].Point, Axis) < 0;
 }
+
+namespace exact_geometry_detail {
+
+// The mean of three points: each one's coordinates over the product of all three W.
+template <class N>
+THomogeneous<N> MeanOf(const THomogeneous<N>& A, const THomogeneous<N>& B, const THomogeneous<N>& C,
+                       const N& Three) {
+  const N BC = B[3] * C[3], AC = A[3] * C[3], AB = A[3] * B[3];
+  THomogeneous<N> R;
+  for (size_t k = 0; k < 3; ++k) R[k] = A[k] * BC + B[k] * AC + C[k] * AB;
+  R[3] = Three * A[3] * BC;
+  return R;
+}
+
+// TRayCrossing's values, and kNotSure when the error bounds cannot tell.
+constexpr int kRayMiss = static_cast<int>(TRayCrossing::Miss),
+              kRayLeaves = static_cast<int>(TRayCrossing::Leaves),
+              kRayEnters = static_cast<int>(TRayCrossing::Enters),
+              kRayAtStart = static_cast<int>(TRayCrossing::AtStart),
+              kRayUnclear = static_cast<int>(TRayCrossing::Unclear), kNotSure = 99;
+
+template <class N>
+int RayCrossingOf(const THomogeneous<N>& Q, const TVec<N>& D, const std::array<TVec<N>, 3>& S) {
+  const TVec<N> Normal = Cross(Sub(S[1], S[0]), Sub(S[2], S[0]));
+  const int Facing = SignOf(Dot(Normal, D));
+  const TVec<N> At{Q[0], Q[1], Q[2]};
+  // The side of S's plane the start lies on.
+  const int Off = Product<N>({Dot(Normal, At) - Dot(Normal, S[0]) * Q[3], Q[3]});
+  if (Facing == kUnknown || Off == kUnknown) return kNotSure;
+  if (Facing == 0) return Off == 0 ? kRayUnclear : kRayMiss;
+  // S's plane lies behind the start.
+  if (Off == Facing) return kRayMiss;
+  // The line passes inside S when it turns the same way about each of S's edges (seen from the
+  // start, the common factor W * W taken out).
+  std::array<TVec<N>, 3> From;
+  for (size_t k = 0; k < 3; ++k) From[k] = Sub(Times(S[k], Q[3]), At);
+  int Above = 0, Below = 0, On = 0;
+  bool Sure = true;
+  for (size_t k = 0; k < 3; ++k) {
+    const int s = SignOf(Dot(Cross(From[k], From[(k + 1) % 3]), D));
+    if (s == kUnknown)
+      Sure = false;
+    else
+      ++(s > 0 ? Above : s < 0 ? Below : On);
+    if (Above && Below) return kRayMiss;
+  }
+  if (!Sure) return kNotSure;
+  if (Off == 0) return kRayAtStart;
+  if (On > 0) return kRayUnclear;
+  return Facing > 0 ? kRayLeaves : kRayEnters;
+}
+
+}  // namespace exact_geometry_detail
+
+TCentroidRay::TCentroidRay(const std::array<TExactPoint, 3>& Corners,
+                           const TAffineVector& Direction)
+    : FCorners(Corners), FDirection(Direction) {
+  const THomogeneous<TErr> Q =
+      MeanOf(ErrPoint(Corners[0]), ErrPoint(Corners[1]), ErrPoint(Corners[2]), TErr{3, 0});
+  for (size_t k = 0; k < 4; ++k) {
+    FValue[k] = Q[k].V;
+    FError[k] = Q[k].E;
+  }
+}
+
+TRayCrossing TCentroidRay::Cross(const TExactPlane& S) const {
+  THomogeneous<TErr> Q;
+  for (size_t k = 0; k < 4; ++k) Q[k] = {FValue[k], FError[k]};
+  int r = RayCrossingOf(Q, ErrVec(FDirection), {ErrVec(S.P[0]), ErrVec(S.P[1]), ErrVec(S.P[2])});
+  if (r == kNotSure) {
+    TScale Scale;
+    for (const TExactPoint& P : FCorners) Scale.Add(P);
+    Scale.Add(S);
+    Scale.Add(FDirection);
+    const THomogeneous<TBig> Big = MeanOf(BigOf(FCorners[0], Scale), BigOf(FCorners[1], Scale),
+                                          BigOf(FCorners[2], Scale), TBig(3.0));
+    r = RayCrossingOf(Big, Scale(FDirection), {Scale(S.P[0]), Scale(S.P[1]), Scale(S.P[2])});
+  }
+  return static_cast<TRayCrossing>(r);
+}

@@ -80,3 +80,23 @@ struct TCrossingEnd {
 // False when they do not cross along a segment of some length through T: apart, touching at a
 // point, in one plane, or along an edge of T (which cuts nothing). Neither may be flat.
 bool CrossTriangles(const TExactPlane& T, const TExactPlane& S, std::array<TCrossingEnd, 2>& Ends);
+
+// How a ray meets a triangle S of input points (not flat): not at all; strictly inside S at
+// some distance from its start, leaving S's front (S's normal along the ray) or entering it;
+// at its start (which lies on S, inside or on its border); or through S's border or along
+// its plane, which tells nothing of either side.
+enum class TRayCrossing : uint8_t { Miss, Leaves, Enters, AtStart, Unclear };
+
+// The ray from the middle of the triangle of three points (the mean of its corners, strictly
+// inside it) along Direction.
+class TCentroidRay {
+ public:
+  TCentroidRay(const std::array<TExactPoint, 3>& Corners, const TAffineVector& Direction);
+  TRayCrossing Cross(const TExactPlane& S) const;
+
+ private:
+  std::array<TExactPoint, 3> FCorners;
+  TAffineVector FDirection;
+  // The start's homogeneous coordinates in double precision and bounds on their errors.
+  std::array<double, 4> FValue{}, FError{};
+};

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -167,6 +168,36 @@ struct TPlaceHash {
   size_t operator()(const TPlacePair& P) const { return (*this)(P.A) * 31 + (*this)(P.B); }
 };
 
+// Whether the triangles of Mesh's face group 0 at the places Placed close a surface (every edge
+// between two places run as often one way as the other) around some volume, and whether they
+// face inwards (the volume is negative).
+bool ClosedSurface(const TMeshA& Mesh, const std::vector<TAffineVector>& Placed, bool& Inward) {
+  std::unordered_map<TPlacePair, int32_t, TPlaceHash> Runs;
+  double Volume = 0, Size = 0;
+  for (const TTrigA& T : Mesh.FaceG[0].FgTrig) {
+    if (!CornersValid(Mesh, T)) continue;
+    const std::array<TAffineVector, 3> P{Placed[static_cast<size_t>(T.P0)],
+                                         Placed[static_cast<size_t>(T.P1)],
+                                         Placed[static_cast<size_t>(T.P2)]};
+    for (size_t k = 0; k < 3; ++k) {
+      if (!VectorIsFinite(P[k])) return false;
+      const TPlace A = PlaceOf(P[k]), B = PlaceOf(P[(k + 1) % 3]);
+      if (A != B) Runs[PairOf(P[k], P[(k + 1) % 3])] += A < B ? 1 : -1;
+    }
+    const auto D = [&](size_t k, size_t c) { return double{P[k][c]}; };
+    const double Six = D(0, 0) * (D(1, 1) * D(2, 2) - D(1, 2) * D(2, 1)) -
+                       D(0, 1) * (D(1, 0) * D(2, 2) - D(1, 2) * D(2, 0)) +
+                       D(0, 2) * (D(1, 0) * D(2, 1) - D(1, 1) * D(2, 0));
+    Volume += Six;
+    Size += std::fabs(Six);
+  }
+  if (Runs.empty()) return false;
+  for (const auto& Run : Runs)
+    if (Run.second != 0) return false;
+  Inward = Volume < 0;
+  return std::fabs(Volume) > 1e-6 * Size;
+}
+
 // One run of the cut over one face group. Every crossing of a triangle of the face group with a
 // primitive triangle is found once and held exactly; the points where crossings meet the edges
 // between two places are gathered per place pair, put in order along the edge and made one
@@ -176,9 +207,10 @@ struct TPlaceHash {
 // both sides of an edge meet at the same points, so a closed surface stays closed.
 class TCutRun {
  public:
-  // Every point of the cut lies on the primitive, inside its box Near.
+  // Every point of the cut lies on the primitive, inside its box Near; Closed: the primitive
+  // when it is a closed surface.
   TCutRun(TMeshA& Mesh, int32_t Face, const TPrimCutSettings& Settings, TEditorHost& Host,
-          TUndoA* Undo, int64_t& Watch, const TBox& Near)
+          TUndoA* Undo, int64_t& Watch, const TBox& Near, const TClosedCutter* Closed)
       : FMesh(Mesh),
         FFace(static_cast<size_t>(Face)),
         FSettings(Settings),
@@ -186,7 +218,8 @@ class TCutRun {
         FWatch(Watch),
         FUndo(Undo, "Cut current facegroup"),
         FFinder(0.0001f),
-        FNear(Grown(Near)) {}
+        FNear(Grown(Near)),
+        FClosed(Closed) {}
 
   std::vector<TTrigA>& Triangles() { return FMesh.FaceG[FFace].FgTrig; }
   bool Cut() const { return FUndo.Added(); }
@@ -365,7 +398,8 @@ class TCutRun {
   }
 
   // Splits one crossed triangle; false when its crossings do not fit together (which exact
-  // tests rule out), and it is then left whole.
+  // tests rule out), or when a closed primitive only touches it (every piece on one side: the
+  // primitive lies in its plane or meets it along edges there), and it is then left whole.
   bool Split(TCrossed& C, TCutTriangulation& Tri) {
     const TTrigA T = Triangles()[C.Triangle];
     const std::array<TAffineVector, 3> P = CornerPositions(FMesh, T);
@@ -394,7 +428,11 @@ class TCutRun {
       const int32_t A = VertexOf(S, 0), B = VertexOf(S, 1);
       if (A < 0 || B < 0 || !Tri.AddSegment(A, B, S.Plane)) return false;
     }
-    C.Pieces = Tri.Pieces();
+    C.Pieces = Tri.Pieces(FClosed);
+    if (FClosed != nullptr && std::all_of(C.Pieces.begin(), C.Pieces.end(), [&](const auto& P) {
+          return P.Side != 0 && P.Side == C.Pieces.front().Side;
+        }))
+      return false;
     C.Inside.clear();
     for (size_t v = C.FirstInside; v < Tri.VertexCount(); ++v)
       C.Inside.push_back(Tri.Vertex(static_cast<int32_t>(v)));
@@ -622,6 +660,7 @@ class TCutRun {
   TUndoPointOnce FUndo;
   TTexturePointFinder FFinder;
   TBox FNear;
+  const TClosedCutter* FClosed;
   bool FTooBig = false, FStopped = false;
   std::vector<TCrossed> FCrossed;
   std::unordered_map<TPlacePair, int32_t, TPlaceHash> FListOf;
@@ -683,10 +722,17 @@ TPrimCutResult CutFaceGroupWithPrimitive(TMeshA& Mesh, int32_t Face, const TMesh
     Cutters.push_back(c);
   }
   std::vector<TBox> Boxes;
-  for (const TCutter& c : Cutters) Boxes.push_back(c.Box);
+  std::vector<TExactPlane> Planes;
+  for (const TCutter& c : Cutters) {
+    Boxes.push_back(c.Box);
+    Planes.push_back(c.B);
+  }
   const TBoxCells Near(Boxes, All);
+  bool Inward = false;
+  std::optional<TClosedCutter> Closed;
+  if (ClosedSurface(Cutter, Placed, Inward)) Closed.emplace(std::move(Planes), Inward);
 
-  TCutRun Run(Mesh, Face, Settings, Host, Undo, Watch, All);
+  TCutRun Run(Mesh, Face, Settings, Host, Undo, Watch, All, Closed ? &*Closed : nullptr);
   Host.StatusTextNow(3, "Please wait ! \xCB\x9C");
   std::vector<size_t> Nearby, Crossing;
   for (size_t t = 0; t < T0; ++t) {

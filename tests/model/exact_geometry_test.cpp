@@ -130,4 +130,50 @@ TEST(ExactGeometry, TriangleCrossings) {
   }
 }
 
+// The ray from the middle of a piece: through a face's inside at a distance, leaving or
+// entering it by the way the face looks; at its start on a face (inside or on its border);
+// through a face's border or along its plane, which tells nothing.
+TEST(ExactGeometry, RaysFromAPiecesMiddle) {
+  // A piece of the plane z = 0 with its middle at (1, 1, 0); the ray goes down.
+  const std::array<TExactPoint, 3> Piece{
+      TExactPoint::Input({0, 0, 0}), TExactPoint::Input({3, 0, 0}), TExactPoint::Input({0, 3, 0})};
+  const TCentroidRay Down(Piece, {0, 0, -1});
+  struct TCase {
+    const char* Name;
+    TExactPlane S;
+    TRayCrossing Want;
+  };
+  const TCase Cases[] = {
+      {"below, facing up", Plane({-5, -5, -1}, {5, -5, -1}, {0, 5, -1}), TRayCrossing::Enters},
+      {"below, facing down", Plane({-5, -5, -1}, {0, 5, -1}, {5, -5, -1}), TRayCrossing::Leaves},
+      {"above", Plane({-5, -5, 1}, {5, -5, 1}, {0, 5, 1}), TRayCrossing::Miss},
+      {"below, beside the ray", Plane({2, 2, -1}, {5, 2, -1}, {2, 5, -1}), TRayCrossing::Miss},
+      {"below, an edge through the ray", Plane({1, -5, -1}, {5, 0, -1}, {1, 5, -1}),
+       TRayCrossing::Unclear},
+      {"below, a corner on the ray", Plane({1, 1, -1}, {5, 0, -1}, {5, 3, -1}),
+       TRayCrossing::Unclear},
+      {"in the piece's plane", Plane({-5, -5, 0}, {5, -5, 0}, {0, 5, 0}), TRayCrossing::AtStart},
+      {"in the piece's plane, the middle on its border", Plane({1, 1, 0}, {5, 0, 0}, {5, 3, 0}),
+       TRayCrossing::AtStart},
+      {"slanting through the middle", Plane({0, -5, -5}, {0, 5, -5}, {2, 0, 5}),
+       TRayCrossing::AtStart},
+      {"upright, along the ray", Plane({1, -5, -5}, {1, 5, -5}, {1, 0, 5}), TRayCrossing::Unclear},
+      {"upright, beside the ray", Plane({2, -5, -5}, {2, 5, -5}, {2, 0, 5}), TRayCrossing::Miss},
+  };
+  for (const TCase& c : Cases) EXPECT_EQ(Down.Cross(c.S), c.Want) << c.Name;
+
+  // A piece with corners where lines cross a tilted plane, floats with all their bits in use:
+  // its middle lies exactly in the plane, whose own triangle holds it at the ray's start; a ray
+  // along the plane's normal meets a face beyond at a distance.
+  const TExactPlane Tilted = Plane({0.1f, 0.2f, 0.3f}, {4.7f, -0.4f, 0.9f}, {0.3f, 4.9f, -0.7f});
+  const std::array<TExactPoint, 3> Crossings{
+      TExactPoint::LinePlane({1.1f, 1.3f, -5}, {1.2f, 0.9f, 5}, Tilted),
+      TExactPoint::LinePlane({2.3f, 0.7f, -5}, {2.1f, 0.8f, 5}, Tilted),
+      TExactPoint::LinePlane({1.7f, 2.9f, -5}, {1.3f, 2.6f, 5}, Tilted)};
+  const TCentroidRay Slanted(Crossings, {0.01f, -0.02f, -1});
+  EXPECT_EQ(Slanted.Cross(Tilted), TRayCrossing::AtStart);
+  EXPECT_EQ(Slanted.Cross(Plane(Tilted.P[0], Tilted.P[2], Tilted.P[1])), TRayCrossing::AtStart);
+  EXPECT_EQ(Slanted.Cross(Plane({-9, -9, -20}, {9, -9, -20}, {0, 9, -20})), TRayCrossing::Enters);
+}
+
 }  // namespace
