@@ -5,14 +5,14 @@
 // pictures take about 1,100 x 256 KiB of pixels and little more.
 //
 // OpenSharedPicture/N opens a model whose N materials all name one such picture file and saves
-// it as an OBJ file into an empty folder: held_mib is the memory the open model holds (resident
-// memory with the model open, less before the open), which N = 200 keeps within 1.2 times that
-// of N = 1 (the picture is read and held once); picture_files counts the pictures the save
-// wrote (one).
+// it as an OBJ file into an empty folder: pictures_held counts the pictures the open model holds
+// (one), held_mib the memory it holds (allocated with the model open, less before the open: the
+// 256 KiB picture once and a few KiB a material, where a picture for each material took N times
+// 256 KiB), picture_files the pictures the save wrote (one).
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <QImage>
 #include <QRandomGenerator>
@@ -20,7 +20,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
+#include <set>
 #include <string>
 
 #include "app/file_dispatch.h"
@@ -44,13 +44,11 @@ void WriteModel(const std::string& Folder, int Pictures, int Files = 0) {
       Files);
 }
 
-// The resident memory of the process now, in bytes.
-int64_t ResidentBytes() {
-  std::ifstream Statm("/proc/self/statm");
-  int64_t Size = 0;
-  int64_t Resident = 0;
-  Statm >> Size >> Resident;
-  return Resident * ::sysconf(_SC_PAGESIZE);
+// The memory the process holds allocated now, in bytes (what the allocator handed out, whether
+// from its heap or mapped on its own; memory it keeps for later use does not count).
+int64_t AllocatedBytes() {
+  const struct mallinfo2 Info = ::mallinfo2();
+  return static_cast<int64_t>(Info.uordblks + Info.hblkhd);
 }
 
 void OpenPictures(benchmark::State& State) {
@@ -79,11 +77,13 @@ void OpenSharedPicture(benchmark::State& State) {
   QTemporaryDir Dir;
   const std::string Root = Dir.path().toStdString();
   WriteModel(Root + "/model", static_cast<int>(State.range(0)), 1);
-  int64_t Held = 0;
+  // The least over the rounds: the first also holds what the program keeps once for good.
+  int64_t Held = -1;
   int64_t Pictures = 0;
+  int64_t PicturesHeld = 0;
   int Round = 0;
   for (auto _ : State) {
-    const int64_t Before = ResidentBytes();
+    const int64_t Before = AllocatedBytes();
     TDocument Doc;
     THeadlessHost Host;
     TFileDispatch Files(Doc, Host);
@@ -91,7 +91,12 @@ void OpenSharedPicture(benchmark::State& State) {
       State.SkipWithError(Files.LastError.c_str());
       break;
     }
-    Held = std::max(Held, ResidentBytes() - Before);
+    const int64_t Now = AllocatedBytes() - Before;
+    Held = Held < 0 ? Now : std::min(Held, Now);
+    std::set<const uchar*> Images;
+    for (const auto& M : Doc.GLMaterialLibrary.Materials())
+      if (M->Texture.HasImage()) Images.insert(M->Texture.Image.constBits());
+    PicturesHeld = static_cast<int64_t>(Images.size());
     State.PauseTiming();
     const std::string Out = Root + "/out" + std::to_string(++Round);
     std::filesystem::create_directories(Out);
@@ -107,6 +112,7 @@ void OpenSharedPicture(benchmark::State& State) {
   }
   State.counters["held_mib"] = static_cast<double>(Held) / (1024.0 * 1024.0);
   State.counters["picture_files"] = static_cast<double>(Pictures);
+  State.counters["pictures_held"] = static_cast<double>(PicturesHeld);
 }
 
 BENCHMARK(OpenSharedPicture)
