@@ -684,6 +684,7 @@ bool TFileDispatch::WriteExchange(const std::string& FileName, const std::string
             FileName, ObjMtlFile_, Meshes, &Materials,
             [this](const std::string& Name) { return MaterialFileName(Name); }, &Context))
       throw std::runtime_error(NotSaved);
+    if (Context.MtlReplaced) ReplacedBeside_.push_back(ObjMtlFile_);
     const std::string& Named = Context.MtlNamed;
     // A material file changed while the export ran keeps its bytes: the materials went to the
     // side file, which the OBJ file names.
@@ -713,10 +714,11 @@ bool TFileDispatch::ChooseObjMaterialFile(const std::string& ObjFile) {
         ShortNameReportLine(FileNameWithoutFolder(Chosen), FileNameWithoutFolder(Mtl));
   // The export replaces the OBJ file, and with it the material file that OBJ file names (or
   // whose side file it names, when an export of it ended half way with the side file in place),
-  // or one the exports of this OBJ file wrote; any other file of the name is another model's.
-  // Such a file, or one the user allows to be replaced, is replaced only while it is what it was
-  // when the choice was made (ObjMtlWas_); a file of the exports' own only while it holds what
-  // they wrote.
+  // unless another model file names it too, or one the exports of this OBJ file wrote; any other
+  // file of the name is another model's. A file the user allowed to be replaced (answered in the
+  // material file's dialog, or asked here) is replaced whatever names it. Each is replaced only
+  // while it is what it was when the choice was made (ObjMtlWas_); a file of the exports' own
+  // only while it holds what they wrote.
   const std::vector<std::string> Named = ObjNamedMaterialFiles(ObjFile);
   const auto NamedByObj = [&](const std::string& File) {
     std::error_code Error;
@@ -746,7 +748,11 @@ bool TFileDispatch::ChooseObjMaterialFile(const std::string& ObjFile) {
     if (Now.Size < 0) return std::nullopt;
     return Now;
   };
-  if (NameTakenOnDisk(Mtl) && NamedByObj(Mtl)) {
+  const bool There = NameTakenOnDisk(Mtl);
+  if (There && FHost.MaterialFileReplaceAllowed(Mtl)) {
+    ObjMtlWas_ = Seen();
+    ObjMtlConfirmed_ = true;
+  } else if (There && NamedByObj(Mtl)) {
     ObjMtlWas_ = Seen();
   } else if (!Free(Mtl)) {
     if (FHost.ConfirmReplaceFile(Mtl)) {
@@ -811,6 +817,7 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
   ObjMtlFile_.clear();
   ObjMtlMessage_.clear();
   BackupFile_.clear();
+  ReplacedBeside_.clear();
   // The file written: a link is written through, and the save works beside the file it leads
   // to, where that file finds its pictures and material file.
   const std::string Target = WrittenModelKey(FileName);
@@ -884,7 +891,7 @@ bool TFileDispatch::SaveHeld(const std::string& FileName, const std::string& Tar
     Request.Save = &*Save;
     Textures = TextureNamesForSave(Request);
   } catch (const std::exception& E) {
-    Fail(ExceptionText(E));
+    Fail(NotSavedText(FileName, E));
     return false;
   }
   if (TextureNames) Textures.Names.Dialogs = TextureNames->Dialogs;
@@ -929,7 +936,7 @@ bool TFileDispatch::SaveHeld(const std::string& FileName, const std::string& Tar
     } catch (const std::exception& E) {
       Written = false;
       Again = false;
-      Fail(ExceptionText(E));
+      Fail(NotSavedText(FileName, E));
     }
     if (Again && Round < SaveRounds) continue;
     if (Again) {
@@ -946,11 +953,19 @@ bool TFileDispatch::SaveHeld(const std::string& FileName, const std::string& Tar
   }
   Save->Complete();
   BackupFile_ = Save->Backup();
-  if (!Save->RecordWarning().empty())
+  if (!Save->RecordWarning().empty()) {
+    std::string Replaced;
+    for (const std::string& File : ReplacedBeside_)
+      Replaced += (Replaced.empty() ? " It replaced " : ", ") + NameForMessage(File);
     SaveMessage(Save->RecordWarning() + "\r\nThe file " + NameForMessage(FileName) +
                 " was saved. While the record of saved files cannot be kept, a save replaces "
-                "or removes no file beside its model file, and what it writes there takes a "
-                "new name.");
+                "no file beside its model file but the material file of the OBJ file it "
+                "replaces (unless another model file names it) or one you allowed, and what "
+                "else it writes there takes a new name." +
+                (Replaced.empty() ? std::string() : Replaced + "."));
+  }
+  if (const std::string Changed = ChangedPicturesReport(Textures); !Changed.empty())
+    SaveMessage(Changed);
   NoteSavedPictures(Textures, Doc.GLMaterialLibrary);
   if (TextureNames) TextureNames->Items = std::move(Textures.Names.Items);
   if (!Textures.ShortNamesReport.empty())

@@ -252,6 +252,9 @@ class TFileDispatch {
   std::optional<TFileStamp> ObjMtlWas_;
   // The user allowed ObjMtlWas_ to be replaced.
   bool ObjMtlConfirmed_ = false;
+  // While a save writes: the files beside the model file it replaced (an OBJ file's material
+  // file), for what it says once it ended.
+  std::vector<std::string> ReplacedBeside_;
   // While a native save writes: the numbered backup it keeps of the file it replaces.
   std::string BackupFile_;
   // While a save writes: the save of the model file, which decides what it may replace.

@@ -216,6 +216,46 @@ constexpr int32_t SaveNamesJpegQuality = 100;
 // renames).
 constexpr size_t PicturesAtOnce = 256;
 
+// Where new bytes of a picture go: the first of its candidates (Prefer first, when it is one of
+// them and a file of the model's own) that no file has and this save gave no picture, that holds
+// the bytes already (when Bytes are given: it is named as it is), or that is a file of the
+// model's own (the bytes replace it with the model file). A link, a folder or anything but a
+// regular file is another's: passed over.
+struct TNameChoice {
+  enum class THow { New, Same, Replace };
+  std::string File;
+  THow How = THow::New;
+  // What the save saw of the file (Same, Replace): what the act checks.
+  TFileStamp Seen;
+};
+TNameChoice SaveNamesChoose(const std::filesystem::path& Folder,
+                            const TSaveNameCandidates& Candidates,
+                            const std::vector<std::string>& Taken, const TModelSave& Save,
+                            const std::string* Bytes, const std::string& Prefer) {
+  const auto Use = [&](const std::string& File) -> std::optional<TNameChoice> {
+    if (SaveNamesTaken(Taken, File)) return std::nullopt;
+    const std::string Full = (Folder / File).string();
+    if (!NameTakenOnDisk(Full)) return TNameChoice{File, TNameChoice::THow::New, {}};
+    std::error_code Error;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(Full, Error)))
+      return std::nullopt;
+    if (Bytes)
+      if (const std::optional<TFileStamp> Seen =
+              SaveNamesSeenWhile(Full, [&] { return SaveNamesHoldsBytes(Full, *Bytes); }))
+        return TNameChoice{File, TNameChoice::THow::Same, *Seen};
+    if (const std::optional<TFileStamp> Seen = Save.OwnFile(Full))
+      return TNameChoice{File, TNameChoice::THow::Replace, *Seen};
+    return std::nullopt;
+  };
+  std::error_code Error;
+  const std::filesystem::path PreferPath(Prefer);
+  if (!Prefer.empty() && std::filesystem::equivalent(PreferPath.parent_path(), Folder, Error) &&
+      SaveNamesIsCandidate(Candidates, PreferPath.filename().string()) && Save.OwnFile(Prefer))
+    if (std::optional<TNameChoice> Chosen = Use(PreferPath.filename().string())) return *Chosen;
+  for (int32_t n = 0;; ++n)
+    if (std::optional<TNameChoice> Chosen = Use(Candidates(n))) return *Chosen;
+}
+
 // What one material's picture becomes in the saved file, decided from one look at the files.
 struct TPicturePlan {
   enum class TAct {
@@ -226,26 +266,39 @@ struct TPicturePlan {
     // The saved file names an existing file: Place, found by the name File. Seen: what the save
     // saw of it while it held the picture shown, which the act checks (none: nothing to check).
     Name,
-    // New bytes (the pixels encoded, or a copy of the file CopyOf) under one of Candidates.
+    // New bytes (the pixels encoded, or a copy of the file CopyOf) under one of Candidates:
+    // File, as How says.
     Write,
+    // The picture another material's Write puts into the file Path (named File): named by it.
+    Share,
   };
   TAct Act = TAct::Keep;
   std::string Material;
   // The name the model gave, for the report of shortened names.
   std::string Given;
   std::string File;
-  // Name: the file the table keeps for the picture, and the file the saved model finds.
+  // Name: the file the table keeps for the picture, and the file the saved model finds; Write
+  // and Share: the file written.
   std::string Path;
   std::string Place;
   std::optional<TFileStamp> Seen;
   // The picture's pixels are those of the file the model names (the table follows it).
   bool FilePixels = false;
+  // The file the picture was read from, which no longer holds it (Write: the picture shown goes
+  // to another name).
+  std::string Changed;
   bool FreeName = false;
   // Write: the names tried, a file of the model's own tried first, and a file to copy (with its
   // permissions); Name: the names the pixels take should the file change before the act.
   TSaveNameCandidates Candidates;
   std::string Prefer;
   std::string CopyOf;
+  // Write: where the bytes go (Seen: what the save saw of a file named as it is or replaced),
+  // the bytes, written whole into the save's folder unless the file holds them already, and
+  // their hash; Share: the hash.
+  TNameChoice::THow How = TNameChoice::THow::New;
+  std::unique_ptr<TStagedFile> Staged;
+  uint64_t Hash = 0;
 };
 
 // A new picture, written whole into the save's folder, waiting for its name.
@@ -256,23 +309,29 @@ struct TPlacing {
 };
 
 // The picture, when it goes to another name than File (Full) beside the new file: what names it
-// follows.
+// follows, for every material that shares that file.
 void SaveNamesMoved(TTextureSaveNames& Out, TTextureSaveNames::TPicture& P,
                     const std::string& NewFile, const std::string& NewFull) {
-  if (Out.Names.IndexOf(P.Material) >= 0) Out.Names.SetFilePath(P.Material, NewFile, NewFull);
-  std::replace(Out.Named.begin(), Out.Named.end(), P.Full, NewFull);
-  bool Listed = false;
-  for (TTextureSaveNames::TPictureFile& F : Out.PictureFiles)
-    if (F.Material == P.Material && (F.File == P.Full || F.File == NewFull)) {
-      F.File = NewFull;
-      Listed = true;
-    }
-  if (!Listed) Out.PictureFiles.push_back({P.Material, NewFull, 0});
+  const std::string OldFull = P.Full;
+  std::vector<std::string> Materials{P.Material};
   for (TTextureSaveNames::TPicture& Q : Out.Pictures)
-    if (Q.Full == P.Full) {
+    if (Q.Full == OldFull) {
+      if (std::find(Materials.begin(), Materials.end(), Q.Material) == Materials.end())
+        Materials.push_back(Q.Material);
       Q.File = NewFile;
       Q.Full = NewFull;
     }
+  for (const std::string& Material : Materials)
+    if (Out.Names.IndexOf(Material) >= 0) Out.Names.SetFilePath(Material, NewFile, NewFull);
+  std::replace(Out.Named.begin(), Out.Named.end(), OldFull, NewFull);
+  bool Listed = false;
+  for (TTextureSaveNames::TPictureFile& F : Out.PictureFiles)
+    if (std::find(Materials.begin(), Materials.end(), F.Material) != Materials.end() &&
+        (F.File == OldFull || F.File == NewFull)) {
+      F.File = NewFull;
+      Listed = Listed || F.Material == P.Material;
+    }
+  if (!Listed) Out.PictureFiles.push_back({P.Material, NewFull, 0});
   const std::string Line = ShortNameReportLine(P.Name, P.File);
   if (const size_t At = Out.ShortNamesReport.find(Line); At != std::string::npos)
     Out.ShortNamesReport.replace(At, Line.size(), ShortNameReportLine(P.Name, NewFile));
@@ -295,14 +354,9 @@ void PlacePictures(TTextureSaveNames& Out, std::vector<TPlacing>& Placing) {
     const size_t Count = std::min(Placing.size(), PicturesAtOnce);
     std::vector<TModelSave::TNew> Puts;
     for (size_t i = 0; i < Count; ++i) Puts.push_back({Placing[i].Picture.Full, Placing[i].Bytes.get()});
-    std::vector<bool> Placed;
-    try {
-      Placed = Out.Save->PlaceNew(Puts);
-    } catch (const EStreamError& E) {
-      const TTextureSaveNames::TPicture& P = Placing.front().Picture;
-      throw EFileError("Error! The texture of the material '" + P.Material +
-                       "' could not be written to '" + P.Full + "'. " + E.what());
-    }
+    // What ends the step (a file that cannot take its name, another save holding the folder)
+    // names what it was about itself.
+    const std::vector<bool> Placed = Out.Save->PlaceNew(Puts);
     std::vector<TPlacing> Again;
     for (size_t i = 0; i < Placing.size(); ++i) {
       TPlacing& P = Placing[i];
@@ -390,7 +444,21 @@ class TPicturePlanner {
     return Candidates(SafeTextureFileName(Bare.stem().string()), Ext);
   }
 
+  // The plan of the material's picture, with the name it takes and, for new bytes, the bytes.
   TPicturePlan Plan(const std::string& Material) {
+    TPicturePlan P = Decide(Material);
+    if (P.Act == TPicturePlan::TAct::Keep && P.File.empty() && P.FreeName)
+      P.File = SaveNamesFreeName(FNewFolder, P.Candidates, FTaken);
+    if (P.Act == TPicturePlan::TAct::Write) WhereBytesGo(P);
+    if (!P.File.empty()) FTaken.push_back(P.File);
+    return P;
+  }
+  // The names this save gives in the new file's folder, so far.
+  const std::vector<std::string>& Taken() const { return FTaken; }
+
+ private:
+  // What the material's picture becomes (Keep, Name or Write), from one look at the files.
+  TPicturePlan Decide(const std::string& Material) {
     TPicturePlan P;
     P.Material = Material;
     const TGLLibMaterial* M = FLibrary.LibMaterialByName(Material);
@@ -402,7 +470,7 @@ class TPicturePlanner {
       P.Act = TPicturePlan::TAct::Write;
       P.Candidates = std::move(Candidates);
       P.Prefer = std::move(Prefer);
-      return P;
+      return std::move(P);
     };
 
     const TGLTexture* Texture = M ? &M->Texture : nullptr;
@@ -417,6 +485,7 @@ class TPicturePlanner {
           // The file no longer holds the picture (another save or program replaced it): the
           // picture shown, under a free name after the file it was read from.
           const std::filesystem::path Read(Texture->PictureFile);
+          P.Changed = Texture->PictureFile;
           return Write(Candidates(Read.stem().string(), Read.extension().string()));
         } else if (!SaveNamesHoldsPixels(Source, Texture->Image)) {
           // A file that carries its pictures keeps the name for it.
@@ -465,7 +534,7 @@ class TPicturePlanner {
       if (Check) P.Seen = Seen;
       // Should it change before the act: its pixels beside the new file, under its name there.
       P.Candidates = UnderName(std::filesystem::path(File).filename().string(), Material);
-      return P;
+      return std::move(P);
     };
 
     // The stored name still finds this picture from the new file's folder (or from the texture
@@ -505,15 +574,69 @@ class TPicturePlanner {
     return Write(Candidates(SourcePath.stem().string(), SourcePath.extension().string()));
   }
 
- private:
   const TTextureSaveRequest& FRequest;
   const TGLMaterialLibrary& FLibrary;
   const TMatFileNames& FNames;
   std::filesystem::path FNewFolder;
   std::string FOldFolders;
   std::string FModelStem;
+  // A Write: the bytes, made once for each picture, and the name they take (one of the
+  // candidates, as SaveNamesChoose finds it). A file that carries its pictures takes the name
+  // only, free beside it; a picture another material's Write writes already is shared.
+  void WhereBytesGo(TPicturePlan& P) {
+    if (!FWrites) {
+      P.Act = TPicturePlan::TAct::Keep;
+      P.File = SaveNamesFreeName(FNewFolder, P.Candidates, FTaken);
+      return;
+    }
+    const bool Copy = !P.CopyOf.empty();
+    const TGLLibMaterial* M = FLibrary.LibMaterialByName(P.Material);
+    const std::string Same =
+        Copy ? "file " + P.CopyOf
+             : "pixels " + std::to_string(M ? M->Texture.Image.cacheKey() : 0) + P.Candidates.Ext;
+    if (const auto Earlier = FWritten.find(Same); Earlier != FWritten.end()) {
+      P.Act = TPicturePlan::TAct::Share;
+      P.File = Earlier->second.File;
+      P.Path = Earlier->second.Path;
+      P.Hash = Earlier->second.Hash;
+      return;
+    }
+    std::string Bytes;
+    const std::string First = (FNewFolder / P.Candidates(0)).string();
+    if (Copy) {
+      try {
+        const std::vector<uint8_t> Read = ReadFileBytes(P.CopyOf);
+        Bytes.assign(Read.begin(), Read.end());
+      } catch (const EStreamError& E) {
+        throw EFileError("Error! The texture file '" + P.CopyOf + "' of the material '" +
+                         P.Material + "' could not be copied to '" + First + "'. " + E.what());
+      }
+    } else {
+      Bytes = SaveNamesEncoded(M->Texture.Image, First, P.Material);
+    }
+    P.Hash = PictureBytesHash(Bytes.data(), Bytes.size());
+    const TNameChoice Choice =
+        SaveNamesChoose(FNewFolder, P.Candidates, FTaken, *FRequest.Save, &Bytes, P.Prefer);
+    P.File = Choice.File;
+    P.Path = (FNewFolder / P.File).string();
+    P.How = Choice.How;
+    if (P.How != TNameChoice::THow::New) P.Seen = Choice.Seen;
+    if (P.How != TNameChoice::THow::Same)
+      P.Staged = SaveNamesStaged(*FRequest.Save, Bytes, Copy ? P.CopyOf : std::string(),
+                                 P.Material, P.Path);
+    FWritten[Same] = {P.File, P.Path, P.Hash};
+  }
+
   bool FWrites;
   TSaveNamesFinder FFinder;
+  std::vector<std::string> FTaken;
+  // Each picture written (its source file, or its pixels in memory) and where.
+  struct TWritten {
+    std::string File;
+    std::string Path;
+    uint64_t Hash = 0;
+  };
+  std::unordered_map<std::string, TWritten> FWritten;
 };
 
 }  // namespace
@@ -540,125 +663,63 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
   const std::filesystem::path& NewFolder = Planner.NewFolder();
   const bool Writes = Planner.Writes();
 
-  // The plan: each material once, decided from one look at the files.
+  // The plan: each material once, decided from one look at the files, with the names and the
+  // new bytes.
   std::vector<TPicturePlan> Plans;
-  {
-    std::vector<std::string> Done;
-    for (const std::string& Material : Request.UsedMaterials) {
-      if (Material.empty() || SaveNamesTaken(Done, Material)) continue;
-      Done.push_back(Material);
-      Plans.push_back(Planner.Plan(Material));
-    }
-  }
-
-  // Its execution: the bytes written, each act carrying its decision.
-  std::vector<std::string>& Taken = Out.Taken;
+  // Its execution: each act carrying its decision.
   std::vector<TPlacing> Placing;
   std::vector<TModelSave::TAsIs> AsIs;
   std::vector<TTextureSaveNames::TPicture> AsIsPictures;
   // The name the file stores (and, when it was no longer the one recorded, the report of it);
   // Path: the file the table keeps for it; Place: the file the saved model names by it.
-  const auto Named = [&](const TPicturePlan& P, const std::string& File, const std::string& Path,
+  const auto Named = [&](const TPicturePlan& P, const std::string& Path,
                          const std::string& Place) {
-    if (!P.Given.empty() && !Planner.Fits(P.Given) && File != P.Given)
-      Out.ShortNamesReport += ShortNameReportLine(P.Given, File);
-    Taken.push_back(File);
-    Out.Names.SetFilePath(P.Material, File, Path);
+    if (!P.Given.empty() && !Planner.Fits(P.Given) && P.File != P.Given)
+      Out.ShortNamesReport += ShortNameReportLine(P.Given, P.File);
+    Out.Names.SetFilePath(P.Material, P.File, Path);
     if (!Place.empty()) Out.Named.push_back(Place);
   };
-  // The pixels of a material for the file Full.
-  const auto Pixels = [&](const std::string& Material, const std::string& Full) {
-    const TGLLibMaterial* M = Library.LibMaterialByName(Material);
-    return SaveNamesEncoded(M->Texture.Image, Full, Material);
-  };
+  std::vector<std::string>& Taken = Out.Taken;
   try {
+    {
+      std::vector<std::string> Done;
+      for (const std::string& Material : Request.UsedMaterials) {
+        if (Material.empty() || SaveNamesTaken(Done, Material)) continue;
+        Done.push_back(Material);
+        Plans.push_back(Planner.Plan(Material));
+      }
+      Taken = Planner.Taken();
+    }
     for (TPicturePlan& P : Plans) {
       switch (P.Act) {
         case TPicturePlan::TAct::Keep:
-          if (!P.File.empty()) {
-            Named(P, P.File, std::string(), std::string());
-          } else if (P.FreeName) {
-            Named(P, SaveNamesFreeName(NewFolder, P.Candidates, Taken), std::string(),
-                  std::string());
-          }
+          if (!P.File.empty()) Named(P, std::string(), std::string());
           break;
         case TPicturePlan::TAct::Name:
-          Named(P, P.File, P.Path, P.Place);
+          Named(P, P.Path, P.Place);
           if (P.FilePixels) Out.PictureFiles.push_back({P.Material, P.Path, 0});
           if (P.Seen) {
             AsIs.push_back({P.Place, *P.Seen});
             AsIsPictures.push_back({P.Material, P.Given, P.File, P.Place, P.Candidates});
           }
           break;
+        case TPicturePlan::TAct::Share:
         case TPicturePlan::TAct::Write: {
-          const bool Copy = !P.CopyOf.empty();
-          if (!Writes) {
-            // The file carries its pictures: the name only, free beside it.
-            Named(P, SaveNamesFreeName(NewFolder, P.Candidates, Taken), std::string(),
-                  std::string());
-            break;
-          }
-          std::string Bytes;
-          const std::string First = (NewFolder / P.Candidates(0)).string();
-          if (Copy) {
-            try {
-              const std::vector<uint8_t> Read = ReadFileBytes(P.CopyOf);
-              Bytes.assign(Read.begin(), Read.end());
-            } catch (const EStreamError& E) {
-              throw EFileError("Error! The texture file '" + P.CopyOf + "' of the material '" +
-                               P.Material + "' could not be copied to '" + First + "'. " +
-                               E.what());
-            }
-          } else {
-            Bytes = Pixels(P.Material, First);
-          }
-          const uint64_t Hash = PictureBytesHash(Bytes.data(), Bytes.size());
-          // The name: the first of the candidates that is free (no file there, not given by this
-          // save), that holds these bytes already, or that is a file of the model's own (tried
-          // first when it is the one its last save wrote for it).
-          enum class TUse { None, New, Same, Replace };
-          std::optional<TFileStamp> Seen;
-          const auto Use = [&](const std::string& File) {
-            if (SaveNamesTaken(Taken, File)) return TUse::None;
-            const std::string Full = (NewFolder / File).string();
-            if (!NameTakenOnDisk(Full)) return TUse::New;
-            // A link, a folder or anything but a regular file is another's: passed over.
-            std::error_code Error;
-            if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(Full, Error)))
-              return TUse::None;
-            Seen = SaveNamesSeenWhile(Full, [&] { return SaveNamesHoldsBytes(Full, Bytes); });
-            if (Seen) return TUse::Same;
-            Seen = Request.Save->OwnFile(Full);
-            return Seen ? TUse::Replace : TUse::None;
-          };
-          std::string File;
-          TUse How = TUse::None;
-          std::error_code Error;
-          const std::filesystem::path PreferPath(P.Prefer);
-          if (!P.Prefer.empty() &&
-              std::filesystem::equivalent(PreferPath.parent_path(), NewFolder, Error) &&
-              SaveNamesIsCandidate(P.Candidates, PreferPath.filename().string()) &&
-              Request.Save->OwnFile(P.Prefer))
-            How = Use(File = PreferPath.filename().string());
-          for (int32_t n = 0; How == TUse::None; ++n) How = Use(File = P.Candidates(n));
-          const std::string Full = (NewFolder / File).string();
-          Named(P, File, Full, Full);
+          if (!P.Changed.empty()) Out.ChangedPictures.push_back({P.Material, P.Changed});
+          Named(P, P.Path, P.Path);
           // A copy keeps its pixels' file in the table only when the pixels were its.
-          if (!Copy || P.FilePixels) Out.PictureFiles.push_back({P.Material, Full, Hash});
-          TTextureSaveNames::TPicture Picture{P.Material, P.Given, File, Full, P.Candidates};
+          if (P.CopyOf.empty() || P.FilePixels)
+            Out.PictureFiles.push_back({P.Material, P.Path, P.Hash});
+          TTextureSaveNames::TPicture Picture{P.Material, P.Given, P.File, P.Path, P.Candidates};
           Out.Pictures.push_back(Picture);
-          if (How == TUse::Same) {
-            AsIs.push_back({Full, *Seen});
+          if (P.Act == TPicturePlan::TAct::Share) break;
+          if (P.How == TNameChoice::THow::Same) {
+            AsIs.push_back({P.Path, *P.Seen});
             AsIsPictures.push_back(Picture);
-            break;
-          }
-          std::unique_ptr<TStagedFile> Staged =
-              SaveNamesStaged(*Request.Save, Bytes, Copy ? P.CopyOf : std::string(), P.Material,
-                              Full);
-          if (How == TUse::Replace) {
-            Request.Save->ReplaceWithModel(Full, *Seen, std::move(Staged));
+          } else if (P.How == TNameChoice::THow::Replace) {
+            Request.Save->ReplaceWithModel(P.Path, *P.Seen, std::move(P.Staged));
           } else {
-            Placing.push_back({std::move(Picture), std::move(Staged), Hash});
+            Placing.push_back({std::move(Picture), std::move(P.Staged), P.Hash});
           }
           break;
         }
@@ -669,20 +730,28 @@ TTextureSaveNames TextureNamesForSave(const TTextureSaveRequest& Request) {
       // anew under a free name.
       for (const TTextureSaveNames::TPicture& P : AsIsPictures)
         if (std::none_of(Out.Pictures.begin(), Out.Pictures.end(),
-                         [&P](const TTextureSaveNames::TPicture& Q) { return Q.Full == P.Full; }))
+                         [&P](const TTextureSaveNames::TPicture& Q) {
+                           return Q.Full == P.Full && Q.Material == P.Material;
+                         }))
           Out.Pictures.push_back(P);
       // The files named as they are, first: each while it is still what the save saw.
       const std::vector<bool> Kept = Request.Save->NameAsIs(AsIs);
+      std::vector<std::string> Moved;
       for (size_t i = 0; i < AsIs.size(); ++i) {
         if (Kept[i]) continue;
-        // Changed since it was compared: the picture shown under a free name.
+        // Changed since it was compared: the picture shown under a free name (once for every
+        // material that named the file).
         TTextureSaveNames::TPicture P = AsIsPictures[i];
         const TGLLibMaterial* M = Library.LibMaterialByName(P.Material);
         if (M == nullptr || !M->Texture.HasImage()) continue;
+        if (std::find(Moved.begin(), Moved.end(), P.Full) != Moved.end()) continue;
+        Moved.push_back(P.Full);
+        if (M->Texture.HoldsFilePicture() && M->Texture.PictureFile == P.Full)
+          Out.ChangedPictures.push_back({P.Material, P.Full});
         const std::string File = SaveNamesFreeName(NewFolder, P.Candidates, Taken);
         const std::string Full = (NewFolder / File).string();
         Taken.push_back(File);
-        const std::string Bytes = Pixels(P.Material, Full);
+        const std::string Bytes = SaveNamesEncoded(M->Texture.Image, Full, P.Material);
         std::unique_ptr<TStagedFile> Staged =
             SaveNamesStaged(*Request.Save, Bytes, std::string(), P.Material, Full);
         SaveNamesMoved(Out, P, File, Full);
@@ -704,6 +773,7 @@ bool RenameChangedPictures(TTextureSaveNames& Saved, const TGLMaterialLibrary& L
                            const std::vector<std::string>& Changed) {
   if (!Saved.Save || Changed.empty()) return false;
   std::vector<TPlacing> Placing;
+  bool Moved = false;
   const std::filesystem::path Folder(Saved.Save->Folder());
   for (const std::string& Key : Changed) {
     const auto It = std::find_if(
@@ -711,9 +781,13 @@ bool RenameChangedPictures(TTextureSaveNames& Saved, const TGLMaterialLibrary& L
         [&Key](const TTextureSaveNames::TPicture& P) { return WrittenFileKey(P.Full) == Key; });
     if (It == Saved.Pictures.end()) continue;
     TTextureSaveNames::TPicture P = *It;
-    // The bytes the save meant to replace the file with, or the pixels written anew.
+    // The bytes the save meant to replace the file with, or the pixels written anew, go to a
+    // free name or replace a file of the model's own (its earlier save's picture under another
+    // name), so that re-saves do not pile pictures up.
     std::unique_ptr<TStagedFile> Staged = Saved.Save->TakeReplacement(P.Full);
-    const std::string File = SaveNamesFreeName(Folder, P.Candidates, Saved.Taken);
+    const TNameChoice Choice =
+        SaveNamesChoose(Folder, P.Candidates, Saved.Taken, *Saved.Save, nullptr, std::string());
+    const std::string& File = Choice.File;
     const std::string Full = (Folder / File).string();
     uint64_t Hash = 0;
     for (const TTextureSaveNames::TPictureFile& F : Saved.PictureFiles)
@@ -727,12 +801,35 @@ bool RenameChangedPictures(TTextureSaveNames& Saved, const TGLMaterialLibrary& L
     }
     Saved.Taken.push_back(File);
     SaveNamesMoved(Saved, P, File, Full);
-    Placing.push_back({P, std::move(Staged), Hash});
+    Moved = true;
+    if (Choice.How == TNameChoice::THow::Replace) {
+      Saved.Save->ReplaceWithModel(Full, Choice.Seen, std::move(Staged));
+      SaveNamesNoteHash(Saved, Full, Hash);
+    } else {
+      Placing.push_back({P, std::move(Staged), Hash});
+    }
   }
-  if (Placing.empty()) return false;
+  if (!Moved) return false;
   PlacePictures(Saved, Placing);
   Saved.Save->Naming(Saved.Named);
   return true;
+}
+
+std::string ChangedPicturesReport(const TTextureSaveNames& Saved) {
+  std::string Text;
+  std::vector<std::string> Told;
+  for (const TTextureSaveNames::TChangedPicture& C : Saved.ChangedPictures) {
+    if (std::find(Told.begin(), Told.end(), C.File) != Told.end()) continue;
+    for (const TTextureSaveNames::TPictureFile& F : Saved.PictureFiles)
+      if (F.Material == C.Material && F.File != C.File) {
+        Told.push_back(C.File);
+        Text += (Text.empty() ? "" : "\r\n") + std::string("The picture file \"") + C.File +
+                "\" changed since it was read. The picture the model shows was saved as \"" +
+                F.File + "\".";
+        break;
+      }
+  }
+  return Text;
 }
 
 void NoteSavedPictures(const TTextureSaveNames& Saved, TGLMaterialLibrary& Library) {

@@ -127,6 +127,14 @@ struct TTextureSaveNames {
     TSaveNameCandidates Candidates;
   };
   std::vector<TPicture> Pictures;
+  // Pictures read from a file that no longer held them when the save looked (another program
+  // changed it): the material and that file. The picture shown went to another name, which
+  // PictureFiles tells.
+  struct TChangedPicture {
+    std::string Material;
+    std::string File;
+  };
+  std::vector<TChangedPicture> ChangedPictures;
 };
 
 // Throws EFileError naming the material when a picture file cannot be written, with the
@@ -141,5 +149,8 @@ bool RenameChangedPictures(TTextureSaveNames& Saved, const TGLMaterialLibrary& L
                            const std::vector<std::string>& Changed);
 // The save is done: each material's texture knows the file that now holds its pixels.
 void NoteSavedPictures(const TTextureSaveNames& Saved, TGLMaterialLibrary& Library);
+// What the save says once it ended about the pictures of ChangedPictures: one line for each
+// file, naming the file the picture shown now is in; empty when none.
+std::string ChangedPicturesReport(const TTextureSaveNames& Saved);
 // Removes the picture files a save put in place (the save failed), each while nothing names it.
 void RemoveWrittenPictures(TTextureSaveNames& Saved);

@@ -43,8 +43,10 @@
 // Every other file is the user's, whatever its name, and every file the program only read.
 //
 // The record. A save that cannot note what it does in the record of its data folder (a full or
-// read-only data folder) replaces and removes nothing, puts what it writes under free names, and
-// says so once, after it ended (RecordWarning).
+// read-only data folder) replaces no file but the material file that the OBJ file it replaces
+// names, while no other model file names it, or one the user allowed (Replace, Named or
+// Confirmed); removes only files it put in place itself (RemoveOwn); puts what else it writes
+// under free names, and says so once, after it ended (RecordWarning).
 //
 // New files are written whole and flushed first in the save's own hidden folder beside the model
 // file (TSaveStage), so that a save holds no more than a few files open and keeps no picture in

@@ -251,6 +251,19 @@ QImage DecodeTextureFile(const std::string& path, uint64_t& hash) {
 
 }  // namespace
 
+const TGLTexture* TGLMaterialLibrary::PictureOfFile(const std::string& full,
+                                                    const std::vector<int64_t>& id,
+                                                    const TGLLibMaterial& except) const {
+  if (id.empty()) return nullptr;
+  for (const auto& m : FMaterials) {
+    const TGLTexture& t = m->Texture;
+    if (m.get() != &except && t.HoldsFilePicture() && t.PictureFileId == id &&
+        t.PictureFile == full)
+      return &t;
+  }
+  return nullptr;
+}
+
 bool TGLMaterialLibrary::LoadTexture(TGLLibMaterial& material, const std::string& fileName) {
   const TTextureMaterialScope scope(FTextureMaterial, &material);
   std::string name = fileName;
@@ -264,11 +277,17 @@ bool TGLMaterialLibrary::LoadTexture(TGLLibMaterial& material, const std::string
     return true;
   }
   const std::string path = FindTextureFile(name);
-  const auto fromFile = [&texture, &path] {
+  const auto fromFile = [this, &material, &texture, &path] {
     uint64_t hash = 0;
     const std::string full = FullTexturePath(path);
     const std::vector<int64_t> id = TGLTexture::PictureFileIdOf(full);
-    texture.Image = DecodeTextureFile(path, hash);
+    // Materials that name one file share its pixels: the file is read and held once.
+    if (const TGLTexture* same = PictureOfFile(full, id, material)) {
+      texture.Image = same->Image;
+      hash = same->PictureFileHash;
+    } else {
+      texture.Image = DecodeTextureFile(path, hash);
+    }
     texture.SetPictureFileRead(full, hash, id);
     texture.PlaceholderKey = 0;
     return true;

@@ -308,12 +308,19 @@ class TGLMaterialLibrary {
   // no picture leaves the texture's image as it was. Without OnTextureMissed, a file that exists
   // but cannot be decoded throws ETextureLoadError; one that cannot be read, EFileError. The
   // texture notes where its pixels came from: the file it decoded, or a placeholder (the
-  // picture the missed hook gave, or the one it kept when the file gave none).
+  // picture the missed hook gave, or the one it kept when the file gave none). A file another
+  // material of the library holds as read, unchanged since, is not read again: both share its
+  // pixels (a change to one picture copies them first).
   bool LoadTexture(TGLLibMaterial& material, const std::string& fileName);
   // The material whose texture LoadTexture is loading; null outside it.
   const TGLLibMaterial* TextureMaterial() const { return FTextureMaterial; }
 
  private:
+  // The texture of a material other than except that holds the pixels of the file full as read
+  // from it, the file unchanged since (id: PictureFileIdOf now); null when none.
+  const TGLTexture* PictureOfFile(const std::string& full, const std::vector<int64_t>& id,
+                                  const TGLLibMaterial& except) const;
+
   std::vector<std::unique_ptr<TGLLibMaterial>> FMaterials;
   const TGLLibMaterial* FTextureMaterial = nullptr;
 };

@@ -422,6 +422,7 @@ bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName
       replaced = false;
     }
     if (replaced) {
+      if (Context) Context->MtlReplaced = true;
       try {
         commitObj(obj, mtlFile);
         named = mtlFile;

@@ -35,6 +35,8 @@ struct TObjSaveContext {
   bool MtlConfirmed = false;
   // The material file the OBJ file names, once written.
   std::string MtlNamed;
+  // The file at the material file's name was replaced (its bytes went).
+  bool MtlReplaced = false;
 };
 
 // Writes the materials of Mesh's face groups into the material file (MtlFileName as

@@ -281,6 +281,9 @@ class TEditorHost {
   // The material file written beside an OBJ file: FileName comes as the OBJ file's name with
   // ".mtl"; the dialog may change it; false cancels the save.
   virtual bool ChooseMaterialFileName(std::string& /*FileName*/) { return true; }
+  // Whether the user already allowed FileName, a material file that exists, to be replaced (the
+  // material file's dialog asked, and was answered Yes); asks nothing.
+  virtual bool MaterialFileReplaceAllowed(const std::string& /*FileName*/) { return false; }
   // A save would write over FileName, a file that is not its own (the material file of another
   // model's OBJ file, say): whether the user lets it, asked before anything is written. With
   // nobody to ask, no: the save takes a free name instead.

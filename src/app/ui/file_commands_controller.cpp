@@ -197,8 +197,11 @@ bool TFileCommandsController::ChooseMaterialFileName(std::string& FileName) {
   return !FileName.empty();
 }
 
+bool TFileCommandsController::MaterialFileReplaceAllowed(const std::string& FileName) const {
+  return !ConfirmedMaterialFile_.empty() && FileName == ConfirmedMaterialFile_;
+}
+
 bool TFileCommandsController::ConfirmReplaceFile(const std::string& FileName) {
-  if (!ConfirmedMaterialFile_.empty() && FileName == ConfirmedMaterialFile_) return true;
   return Services_.Dialogs().ConfirmYesNo(Services_.Window(),
                                           QStringLiteral("File '") + FileCmdFromFileName(FileName) +
                                               QStringLiteral("' already exists. Replace it?"));

@@ -78,6 +78,7 @@ class TFileCommandsController : public QObject {
   // not the save's own may be replaced, a Quake III animation configuration, and the clocks
   // stopped for the time of a read.
   bool ChooseMaterialFileName(std::string& FileName);
+  bool MaterialFileReplaceAllowed(const std::string& FileName) const;
   bool ConfirmReplaceFile(const std::string& FileName);
   // A save waits for another (of its file or folder): after a moment a window says so and lets
   // the user cancel; the editor's windows keep drawing meanwhile.

@@ -978,6 +978,10 @@ bool TForm1::THost::ChooseMaterialFileName(std::string& FileName) {
   return Wnd.FileCommands_->ChooseMaterialFileName(FileName);
 }
 
+bool TForm1::THost::MaterialFileReplaceAllowed(const std::string& FileName) {
+  return Wnd.FileCommands_->MaterialFileReplaceAllowed(FileName);
+}
+
 bool TForm1::THost::ConfirmReplaceFile(const std::string& FileName) {
   return Wnd.FileCommands_->ConfirmReplaceFile(FileName);
 }

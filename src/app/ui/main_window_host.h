@@ -44,6 +44,7 @@ class TForm1::THost final : public TEditorHost, public TTxImageHost {
   bool AskFocusPosition(TAffineVector& Position) override;
   bool ChooseHistoryLine(const std::string& Lines, int32_t& Index) override;
   bool ChooseMaterialFileName(std::string& FileName) override;
+  bool MaterialFileReplaceAllowed(const std::string& FileName) override;
   bool ConfirmReplaceFile(const std::string& FileName) override;
   bool KeepWaitingForSave(const std::string& What, double Seconds) override;
   void SaveWaitEnded() override;

@@ -77,6 +77,15 @@ struct FileCommandsTest : TShownMainWindowWith<YesDialogs> {
   QString& SaveName = Dialogs.SaveName;
 
   QString Path(const char* Name) const { return QDir(Files.path()).filePath(Name); }
+  void Write(const char* Name, const QByteArray& Text) const {
+    QFile F(Path(Name));
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write(Text);
+  }
+  QByteArray Read(const char* Name) const {
+    QFile F(Path(Name));
+    return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+  }
   // The new document's mesh becomes a square of two triangles.
   void MakeSquare() {
     ASSERT_EQ(Doc().MeshA1.size(), 1u);
@@ -180,20 +189,11 @@ TEST_F(FileCommandsTest, ExchangeFormatsSaveAndOpen) {
 // replaces it.
 TEST_F(FileCommandsTest, AnotherModelsMaterialFileIsAskedAboutBeforeAnythingIsWritten) {
   ASSERT_NO_FATAL_FAILURE(MakeSquare());
-  const auto Write = [this](const char* Name, const QByteArray& Text) {
-    QFile F(Path(Name));
-    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
-    F.write(Text);
-  };
   const QByteArray UsersMtl = "newmtl mine\nKd 0 0 1\n";
   ASSERT_NO_FATAL_FAILURE(Write("my_model.mtl", UsersMtl));
   ASSERT_NO_FATAL_FAILURE(Write("my_model.obj",
                                 "mtllib my_model.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\n"
                                 "usemtl mine\nf 1 2 3\n"));
-  const auto Read = [this](const char* Name) {
-    QFile F(Path(Name));
-    return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
-  };
   const QString Question = "File '" + Path("my_model.mtl") + "' already exists. Replace it?";
   SaveName = Path("my model.obj");
   Dialogs.MaterialName = Path("my model.mtl");
@@ -214,6 +214,26 @@ TEST_F(FileCommandsTest, AnotherModelsMaterialFileIsAskedAboutBeforeAnythingIsWr
     EXPECT_TRUE(
         Read("my model.obj").contains(Replace ? "mtllib my_model.mtl" : "mtllib my_model_2.mtl"));
   }
+}
+
+// "Save as" m.obj over the user's m.obj, whose m.mtl the user's b.obj names too, with m.mtl
+// chosen in the material file's dialog, which asked whether to replace it (Yes): m.mtl takes the
+// export's materials, nothing more is asked, and no side file is written.
+TEST_F(FileCommandsTest, YesToReplacingTheMaterialFileInItsDialogReplacesIt) {
+  ASSERT_NO_FATAL_FAILURE(MakeSquare());
+  const QByteArray UsersMtl = "newmtl mine\nKd 0 0 1\n";
+  ASSERT_NO_FATAL_FAILURE(Write("m.mtl", UsersMtl));
+  for (const char* Obj : {"m.obj", "b.obj"})
+    ASSERT_NO_FATAL_FAILURE(
+        Write(Obj, "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nusemtl mine\nf 1 2 3\n"));
+  SaveName = Path("m.obj");
+  Dialogs.MaterialName = Path("m.mtl");
+  Dialogs.Asked.clear();
+  Form->FileCommands().Saveas1->trigger();
+  EXPECT_TRUE(Dialogs.Asked.isEmpty()) << Dialogs.Asked.join(QLatin1Char('|')).toStdString();
+  EXPECT_NE(Read("m.mtl"), UsersMtl);
+  EXPECT_FALSE(QFile::exists(Path("m-new.mtl")));
+  EXPECT_TRUE(Read("m.obj").contains("mtllib m.mtl"));
 }
 
 TEST_F(FileCommandsTest, TheFileKeysWorkWhileAViewportHasTheFocus) {
