@@ -885,10 +885,12 @@ bool TFileDispatch::SaveHeld(const std::string& FileName, const std::string& Tar
   // without a file, changed since or whose file has gone written beside it. The table takes
   // them once the file is written.
   TTextureSaveNames Textures;
+  bool NamesInFileForm = false;
   try {
     TTextureSaveRequest Request =
         TextureSaveRequest(Target, Ext == NativeExt && SaveOptions.SaveTextures);
     Request.Save = &*Save;
+    NamesInFileForm = Request.BareNames || Request.ShortNames || Request.MaxNameLength > 0;
     Textures = TextureNamesForSave(Request);
   } catch (const std::exception& E) {
     Fail(NotSavedText(FileName, E));
@@ -966,6 +968,7 @@ bool TFileDispatch::SaveHeld(const std::string& FileName, const std::string& Tar
   }
   if (const std::string Changed = ChangedPicturesReport(Textures); !Changed.empty())
     SaveMessage(Changed);
+  if (NamesInFileForm) KeepModelTextureNames(Textures);
   NoteSavedPictures(Textures, Doc.GLMaterialLibrary);
   if (TextureNames) TextureNames->Items = std::move(Textures.Names.Items);
   if (!Textures.ShortNamesReport.empty())
@@ -974,6 +977,23 @@ bool TFileDispatch::SaveHeld(const std::string& FileName, const std::string& Tar
                     : "Skin names must have at most " + std::to_string(kMD2SkinNameMaxLength) +
                           " characters.\r\nThey were converted:\r\n" + Textures.ShortNamesReport);
   return true;
+}
+
+void TFileDispatch::KeepModelTextureNames(TTextureSaveNames& Saved) const {
+  // A file that holds names of its own form only (8.3 names, bare names, skin slots) got its
+  // forms of the model's names, and copies of the pictures under them; the model keeps its own
+  // names and its pictures' files for later saves.
+  if (!TextureNames) return;
+  for (TMaterialFileNameRecord& Item : Saved.Names.Items) {
+    const int32_t Was = TextureNames->IndexOf(Item.MaterialName);
+    if (Was < 0) continue;
+    const TMaterialFileNameRecord& Own = TextureNames->Items[static_cast<size_t>(Was)];
+    if (Own.FileName == Item.FileName) continue;
+    std::erase_if(Saved.PictureFiles, [&](const TTextureSaveNames::TPictureFile& File) {
+      return SameTextAscii(File.Material, Item.MaterialName);
+    });
+    Item = Own;
+  }
 }
 
 TTextureSaveRequest TFileDispatch::TextureSaveRequest(const std::string& FileName,
@@ -987,10 +1007,18 @@ TTextureSaveRequest TFileDispatch::TextureSaveRequest(const std::string& FileNam
   // it draws with (and, when asked, the unused ones).
   const bool Native = Ext == NativeExt;
   std::vector<std::string>& Used = Request.UsedMaterials;
+  // A 3D Studio file names the texture of a material the library holds under the name first met,
+  // and only while that texture is on: no other picture goes beside it.
+  const auto Named = [&](const std::string& Name) {
+    if (Ext != ".3ds") return true;
+    const TGLLibMaterial* M = Library.LibMaterialByName(Name);
+    return M != nullptr && M->Texture.Enabled();
+  };
   // Each name once (without regard to ASCII case), as the texture names are looked up.
   std::unordered_set<std::string> Seen;
   const auto Use = [&](const std::string& Name) {
-    if (!Name.empty() && Seen.insert(LowerAsciiText(Name)).second) Used.push_back(Name);
+    if (!Name.empty() && Seen.insert(LowerAsciiText(Name)).second && Named(Name))
+      Used.push_back(Name);
   };
   for (const TMeshA& Mesh : Doc.MeshA1)
     for (const TFaceA& Face : Mesh.FaceG) {

@@ -130,9 +130,9 @@ class TFileDispatch {
 
   // What the texture names of a save to FileName are chosen from (texture_save_names.h): the
   // materials the file names (the face groups' first layer; for the native file also their
-  // second layer and the materials those draw with), the names recorded beside the model's
-  // last file, and the names the file's format holds (bare 8.3 names for 3DS). Embedded: the
-  // file carries the pictures itself.
+  // second layer and the materials those draw with; for 3DS only those whose texture is on),
+  // the names recorded beside the model's last file, and the names the file's format holds
+  // (bare 8.3 names for 3DS). Embedded: the file carries the pictures itself.
   TTextureSaveRequest TextureSaveRequest(const std::string& FileName, bool Embedded) const;
 
   // A command that replaces the material library (the plug-in import), which the model's undo
@@ -213,6 +213,9 @@ class TFileDispatch {
   // that name there too, so that the skin comes back. Skin itself when the save kept its name.
   std::string SavedSkinName(const std::string& Skin) const;
   void KeepNamesOfKeptMaterials(const std::vector<TMaterialFileNameRecord>& Before);
+  // After a save into a file that holds the names in a form of its own: each material whose
+  // name the file holds in another form keeps the run's name and picture file.
+  void KeepModelTextureNames(TTextureSaveNames& Saved) const;
   void ReportMissedTextures(const std::vector<TTextureMiss>& Missed);
   // Writes the model file by its extension; false, with the reason told, when nothing was
   // saved.

@@ -499,6 +499,9 @@ void TGLMD2VectorFile::SaveToStream(TBinaryWriter& Stream) {
     }
     plan.push_back({f, found, f - actor->Animations[found]->StartFrame()});
   }
+  // Readers refuse a file of no frame: nothing is written rather than such a file.
+  if (plan.empty())
+    throw EInvalidVectorFile("Error! Frame count = 0. An MD2 file holds at least one frame.");
   // The animation's name and the frame's number in it, as the name field holds it: with a
   // closing zero, so longer names lose their end.
   const auto frameName = [actor](const TFramePlan& p) {

@@ -475,6 +475,9 @@ TVectorFileSideData TGLSMDVectorFile::LoadFromStream(TBinaryReader& Stream) {
 void TGLSMDVectorFile::SaveToStream(TBinaryWriter& Stream) {
   const TGLBaseMesh* owner = Owner();
   if (!owner) throw EInvalidVectorFile("SMD: no holder to write.");
+  // Readers refuse a file without its skeleton block: nothing is written rather than such a file.
+  if (owner->Skeleton.Frames.Empty())
+    throw EInvalidVectorFile("Error! Frame count = 0. An SMD file holds at least one frame.");
   std::string text;
   const auto line = [&text](std::string_view s) {
     text.append(s);

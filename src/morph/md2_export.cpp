@@ -79,7 +79,11 @@ void FaceGroupNamesText(const TMeshA& Mesh, const std::string& Separator, std::s
 
 bool BuildExportActor(TGLActor& Actor, const TMeshA& Mesh, const TMorphCols& Cols,
                       std::string& MaterialName, TEditorHost& Host, int32_t& FaceGroupChoice) {
-  const int32_t colIndex = Mesh.VertexAnim ? IndexOfMorphCol(Cols, Mesh.MorphName) : -1;
+  // A collection whose animations hold no frame yet animates nothing: its mesh goes out as a
+  // mesh of no collection does, its points as the one frame, never as a file of no frame.
+  const bool framed = std::any_of(Mesh.MAnims.begin(), Mesh.MAnims.end(),
+                                  [](const TMAnim& anim) { return !anim.empty(); });
+  const int32_t colIndex = Mesh.VertexAnim && framed ? IndexOfMorphCol(Cols, Mesh.MorphName) : -1;
   if (Mesh.Points.empty()) {
     Host.ShowError("Error! Vertex (points) is not exist.");
     return false;

@@ -44,8 +44,8 @@ void FaceGroupNamesText(const TMeshA& Mesh, const std::string& Separator, std::s
 // Fills the actor from the mesh: the mesh's points as vertices, one face group of the chosen
 // face group's triangles (or of all of them) with the corners' layer-0 texture indices, a morph
 // target per frame of every vertex animation ("Frame<a>-<f>") and an animation per animation of
-// the mesh's collection; a mesh that is no member of a collection gets one target "Frame0" and
-// one animation "Vexmo3D". With several face groups the user picks one or "<All groups as one>"
+// the mesh's collection; a mesh that is no member of a collection, or whose vertex animations
+// hold no frame, gets one target "Frame0" and one animation "Vexmo3D". With several face groups the user picks one or "<All groups as one>"
 // (FaceGroupChoice is the remembered pick, the face group count standing for all). False, with
 // a message, for a mesh without points or face groups; false when the pick was cancelled.
 // MaterialName is the material of the face group exported (of the first one for all groups).

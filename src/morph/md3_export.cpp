@@ -6,10 +6,13 @@
 #include <cstring>
 #include <numbers>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/core_routines.h"
 #include "engine/ascii_text.h"
 #include "engine/binary_stream.h"
+#include "engine/vector_geometry.h"
 #include "model/physics_description.h"
 #include "model/smooth_normals.h"
 #include "morph/morph_records.h"
@@ -148,13 +151,29 @@ bool Md3ChooseBlock(const TSkinBlocks& Blocks, TEditorHost& Host, const TSkinBlo
   return true;
 }
 
+// The frames a collection's file holds, as (animation, frame) pairs: every frame of every
+// animation in order; a collection whose animations hold no frame gives one frame of no
+// animation (-1), the meshes' base points, since readers refuse a file without frames.
+std::vector<std::pair<int32_t, int32_t>> Md3Frames(const TMorphCol& Col) {
+  std::vector<std::pair<int32_t, int32_t>> frames;
+  for (size_t a = 0; a < Col.Anims.size(); ++a)
+    for (int32_t f = 0; f < Col.Anims[a].FramesCount; ++f)
+      frames.emplace_back(static_cast<int32_t>(a), f);
+  if (frames.empty()) frames.emplace_back(-1, 0);
+  return frames;
+}
+
+// The name of the one frame of a collection without frames, as an MD2 file of a mesh without
+// vertex animations names its one animation.
+constexpr std::string_view Md3BaseFrameName = "Vexmo3D";
+
 // The positions of frame Frame of the mesh's vertex animation Anim, as long as the point list
-// (a position the frame lacks is the base point's).
+// (a position the frame lacks is the base point's; an Anim of -1 gives the base points).
 void Md3FramePositions(const TMeshA& Mesh, int32_t Anim, int32_t Frame, TMFrame& Positions) {
   const size_t points = Mesh.Points.size();
   Positions.resize(points);
   const TMFrame* frame = nullptr;
-  if (static_cast<size_t>(Anim) < Mesh.MAnims.size() &&
+  if (Anim >= 0 && static_cast<size_t>(Anim) < Mesh.MAnims.size() &&
       static_cast<size_t>(Frame) < Mesh.MAnims[static_cast<size_t>(Anim)].size())
     frame = &Mesh.MAnims[static_cast<size_t>(Anim)][static_cast<size_t>(Frame)];
   for (size_t i = 0; i < points; ++i) {
@@ -202,28 +221,28 @@ void Md3WriteMeshSurfaces(TBinaryWriter& Stream, const TMeshA& Mesh, int32_t Mes
   TSmoothNormalsA normals;
   TCornerNormalsOptions options;
   options.Frame = &positions;
-  // The header's frame count is the sum of the animations' frames: every one is written here.
-  for (size_t a = 0; a < Col.Anims.size(); ++a)
-    for (int32_t f = 0; f < Col.Anims[a].FramesCount; ++f) {
-      Md3FramePositions(Mesh, static_cast<int32_t>(a), f, positions);
-      CalcCornerNormals(normals, Mesh, options);
-      for (size_t g = 0; g < groups; ++g) {
-        TBinaryWriter& w = vertices[g];
-        const std::vector<int32_t>& cornerNormals = normals.CornerNormals[g];
-        for (int32_t i = 0; i < points; ++i) {
-          const TAffineVector& v = positions[static_cast<size_t>(i)];
-          // -32768 has no negation in 16 bits.
-          w.WriteInt16(static_cast<int16_t>(-Md3Coordinate(v[0], -32767)));
-          w.WriteInt16(Md3Coordinate(v[2], -32768));
-          w.WriteInt16(Md3Coordinate(v[1], -32768));
-          TAffineVector n{0, 0, 0};
-          const int32_t corner = lastCorner[g][static_cast<size_t>(i)];
-          if (corner >= 0 && static_cast<size_t>(corner) < cornerNormals.size())
-            n = normals.Normals[static_cast<size_t>(cornerNormals[static_cast<size_t>(corner)])];
-          w.WriteUInt16(EncodeMD3Normal(Md3Axes(n)));
-        }
+  // The header's frame count is the sum of the animations' frames: every one is written here
+  // (the base points as the one frame of a collection without frames).
+  for (const auto& [a, f] : Md3Frames(Col)) {
+    Md3FramePositions(Mesh, a, f, positions);
+    CalcCornerNormals(normals, Mesh, options);
+    for (size_t g = 0; g < groups; ++g) {
+      TBinaryWriter& w = vertices[g];
+      const std::vector<int32_t>& cornerNormals = normals.CornerNormals[g];
+      for (int32_t i = 0; i < points; ++i) {
+        const TAffineVector& v = positions[static_cast<size_t>(i)];
+        // -32768 has no negation in 16 bits.
+        w.WriteInt16(static_cast<int16_t>(-Md3Coordinate(v[0], -32767)));
+        w.WriteInt16(Md3Coordinate(v[2], -32768));
+        w.WriteInt16(Md3Coordinate(v[1], -32768));
+        TAffineVector n{0, 0, 0};
+        const int32_t corner = lastCorner[g][static_cast<size_t>(i)];
+        if (corner >= 0 && static_cast<size_t>(corner) < cornerNormals.size())
+          n = normals.Normals[static_cast<size_t>(cornerNormals[static_cast<size_t>(corner)])];
+        w.WriteUInt16(EncodeMD3Normal(Md3Axes(n)));
       }
     }
+  }
   for (size_t g = 0; g < groups; ++g) {
     const std::vector<TTrigA>& trigs = Mesh.FaceG[g].FgTrig;
     const int64_t start = Stream.Position();
@@ -345,6 +364,19 @@ bool ExportMD3(TBinaryWriter& Stream, const TMeshAs& Meshes, const TMorphCols& C
   const int32_t colIndex = Md3ChooseCollection(Cols, Host);
   if (colIndex < 0) return false;
   const TMorphCol& col = Cols[static_cast<size_t>(colIndex)];
+  TMd3Header header;
+  std::vector<int32_t> members;
+  for (size_t m = 0; m < Meshes.size(); ++m)
+    if (SameTextAscii(Meshes[m].MorphName, col.Name)) {
+      members.push_back(static_cast<int32_t>(m));
+      header.SurfaceCount += static_cast<int32_t>(Meshes[m].FaceG.size());
+    }
+  // A file of no surface opens as an empty model.
+  if (header.SurfaceCount == 0) {
+    Host.ShowError("Error! No mesh with face groups is connected to the morph collection '" +
+                   col.Name + "'.\r\nTry to connect meshes to it.");
+    return false;
+  }
   TSkinBlocks blocks;
   ParseMD3ExtraData(blocks, InfoText);
   if (SkinName)
@@ -353,21 +385,15 @@ bool ExportMD3(TBinaryWriter& Stream, const TMeshAs& Meshes, const TMorphCols& C
   const TSkinBlock* chosen = nullptr;
   if (!Md3ChooseBlock(blocks, Host, chosen)) return false;
 
-  TMd3Header header;
   if (chosen) {
     header.Name = chosen->HeaderFileName;
   } else {
     header.Name = FileNameWithoutFolder(FileName);
   }
   header.Name.resize(std::min(header.Name.size(), kMd3InternalNameChars));
-  for (const TMorphAnim& anim : col.Anims) header.FrameCount += std::max(anim.FramesCount, 0);
+  const std::vector<std::pair<int32_t, int32_t>> frames = Md3Frames(col);
+  header.FrameCount = static_cast<int32_t>(frames.size());
   header.TagCount = std::max(col.BonesCount, 0);
-  std::vector<int32_t> members;
-  for (size_t m = 0; m < Meshes.size(); ++m)
-    if (SameTextAscii(Meshes[m].MorphName, col.Name)) {
-      members.push_back(static_cast<int32_t>(m));
-      header.SurfaceCount += static_cast<int32_t>(Meshes[m].FaceG.size());
-    }
   const int64_t base = Stream.Position();
   Md3WriteHeader(Stream, header);
 
@@ -380,6 +406,22 @@ bool ExportMD3(TBinaryWriter& Stream, const TMeshAs& Meshes, const TMorphCols& C
   for (const TMorphAnim& anim : col.Anims) {
     const std::string name(TrimAsciiControl(anim.Name));
     for (const TMorphColl& collider : anim.Colliders) records.push_back({collider, name});
+  }
+  if (frames.front().first < 0) {
+    // The one frame of base points: the box and sphere around them.
+    records.assign(1, {{}, std::string(Md3BaseFrameName)});
+    TMorphColl& bounds = records[0].Bounds;
+    bool first = true;
+    for (int32_t m : members)
+      for (const TPointA& p : Meshes[static_cast<size_t>(m)].Points) {
+        const TAffineVector v{p.X, p.Y, p.Z};
+        for (size_t i = 0; i < 3; ++i) {
+          bounds.BoxMin[i] = first ? v[i] : std::min(bounds.BoxMin[i], v[i]);
+          bounds.BoxMax[i] = first ? v[i] : std::max(bounds.BoxMax[i], v[i]);
+        }
+        bounds.Radius = std::max(bounds.Radius, VectorLength(v));
+        first = false;
+      }
   }
   if (records.size() != static_cast<size_t>(header.FrameCount)) {
     Host.Beep();
@@ -398,21 +440,20 @@ bool ExportMD3(TBinaryWriter& Stream, const TMeshAs& Meshes, const TMorphCols& C
   // and 2 exchanged, each row converted, row 0 negated.
   header.OfsTags = static_cast<int32_t>(Stream.Position() - base);
   if (header.TagCount > 0)
-    for (const TMorphAnim& anim : col.Anims)
-      for (int32_t f = 0; f < anim.FramesCount; ++f)
-        for (int32_t b = 0; b < header.TagCount; ++b) {
-          const size_t bone = static_cast<size_t>(b), frame = static_cast<size_t>(f);
-          const TMatrix& m = bone < anim.Bones.size() && frame < anim.Bones[bone].size()
-                                 ? anim.Bones[bone][frame]
-                                 : IdentityHmgMatrix;
-          Md3WriteName(Stream, bone < col.BonesNames.size() ? col.BonesNames[bone].Name : "", 64,
-                       63);
-          Md3WriteVector(Stream, {m[3][0], m[3][1], m[3][2]});
-          const TAffineVector row0 = Md3Axes({m[0][0], m[0][1], m[0][2]});
-          for (float c : row0) Stream.WriteSingle(-c);
-          Md3WriteVector(Stream, {m[2][0], m[2][1], m[2][2]});
-          Md3WriteVector(Stream, {m[1][0], m[1][1], m[1][2]});
-        }
+    for (const auto& [a, f] : frames)
+      for (int32_t b = 0; b < header.TagCount; ++b) {
+        const TMorphAnim* anim = a >= 0 ? &col.Anims[static_cast<size_t>(a)] : nullptr;
+        const size_t bone = static_cast<size_t>(b), frame = static_cast<size_t>(f);
+        const TMatrix& m = anim && bone < anim->Bones.size() && frame < anim->Bones[bone].size()
+                               ? anim->Bones[bone][frame]
+                               : IdentityHmgMatrix;
+        Md3WriteName(Stream, bone < col.BonesNames.size() ? col.BonesNames[bone].Name : "", 64, 63);
+        Md3WriteVector(Stream, {m[3][0], m[3][1], m[3][2]});
+        const TAffineVector row0 = Md3Axes({m[0][0], m[0][1], m[0][2]});
+        for (float c : row0) Stream.WriteSingle(-c);
+        Md3WriteVector(Stream, {m[2][0], m[2][1], m[2][2]});
+        Md3WriteVector(Stream, {m[1][0], m[1][1], m[1][2]});
+      }
 
   header.OfsSurfaces = static_cast<int32_t>(Stream.Position() - base);
   for (int32_t m : members)

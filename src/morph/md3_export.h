@@ -62,8 +62,9 @@ uint16_t EncodeMD3Normal(const TAffineVector& Normal);
 // extra data names (a model that was not read from an MD3 file) gets its face group's texture
 // file (TextureFileName of its material) as its shader, so that the skin comes back; the
 // shaders the extra data names are written as SkinName gives them (the names a save gave their
-// pictures). False, with Stream unspecified, when the model has no collection (a message) or the
-// user cancelled a choice (no message).
+// pictures). A collection whose animations hold no frame gives one frame, its meshes' points.
+// False, with Stream unspecified, when the model has no collection or the collection no mesh
+// with face groups (a message), or the user cancelled a choice (no message).
 bool ExportMD3(TBinaryWriter& Stream, const TMeshAs& Meshes, const TMorphCols& Cols,
                const std::string& FileName, const std::string& InfoText, TEditorHost& Host,
                const TTextureFileNameEvent& TextureFileName = {},

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
@@ -21,6 +22,7 @@
 #include "engine/vector_geometry.h"
 #include "formats/format_registry.h"
 #include "formats/md2_file.h"
+#include "formats/md3_file.h"
 #include "morph/morph_records.h"
 
 namespace {
@@ -313,6 +315,78 @@ TEST_F(FileDispatchQuakeExport, ACancelledQuestionWritesNothingAndKeepsRecentFil
   EXPECT_EQ(host.Errors[0].rfind("Error! Morph collection is not exists.", 0), 0u);
   EXPECT_EQ(host.Beeps, beeps + 1);
   EXPECT_TRUE(host.Recent.empty());
+}
+
+// A mesh joined to a collection that has no animation yet goes out as one frame of its points,
+// which reopens as the mesh; a collection without a mesh is refused with a message and nothing
+// written. No export writes a file of no frame.
+TEST_F(FileDispatchQuakeExport, ACollectionWithoutFramesGoesOutAsOneFrameOfItsPoints) {
+  TMeshA m;
+  m.Name = "Body";
+  m.Points = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0.5f}, {0, 1, 0.5f}};
+  m.VertexAnim = true;
+  m.MorphName = "Actor";
+  TFaceA f;
+  f.Name = "G";
+  for (const auto& [a, b, c] : {std::array{0, 1, 2}, std::array{0, 2, 3}}) {
+    TTrigA t;
+    t.P0 = a;
+    t.P1 = b;
+    t.P2 = c;
+    f.FgTrig.push_back(t);
+  }
+  m.FaceG.push_back(f);
+  doc.MeshA1.push_back(m);
+  doc.MeshCur = 0;
+  doc.MorphCols.push_back(NewMorphCol("Actor"));
+  const TMeshA mesh = doc.MeshA1[0];
+
+  for (const char* name : {"z.md2", "z.md3"}) {
+    SCOPED_TRACE(name);
+    const std::string file = Path(name);
+    ASSERT_TRUE(files.SaveToFile(file)) << files.LastError;
+    EXPECT_TRUE(host.Errors.empty());
+    const std::vector<uint8_t> bytes = ReadFileBytes(file);
+    TBinaryReader r(bytes);
+    if (std::string(name).ends_with(".md2")) {
+      TFileMD2 md2;
+      md2.LoadFromStream(r);
+      EXPECT_EQ(md2.FrameCount, 1);
+    } else {
+      TFileMD3 md3;
+      md3.LoadFromStream(r);
+      EXPECT_EQ(md3.FrameCount, 1);
+    }
+    TDocument back;
+    TFakeHost backHost;
+    TFileDispatch open(back, backHost);
+    ASSERT_TRUE(open.OpenFile1(file, false, "", false)) << open.LastError;
+    ASSERT_EQ(back.MeshA1.size(), 1u);
+    const TMeshA& got = back.MeshA1[0];
+    size_t triangles = 0;
+    for (const TFaceA& g : got.FaceG) triangles += g.FgTrig.size();
+    EXPECT_EQ(triangles, 2u);
+    ASSERT_EQ(got.Points.size(), mesh.Points.size());
+    for (const TPointA& p : mesh.Points)
+      EXPECT_TRUE(std::any_of(got.Points.begin(), got.Points.end(),
+                              [&p](const TPointA& q) {
+                                return std::abs(q.X - p.X) < 0.02f && std::abs(q.Y - p.Y) < 0.02f &&
+                                       std::abs(q.Z - p.Z) < 0.02f;
+                              }))
+          << p.X << " " << p.Y << " " << p.Z;
+  }
+
+  // A collection no mesh is joined to: an MD3 file of it would hold nothing.
+  doc.MeshA1[0].MorphName = "Other";
+  doc.MeshA1[0].VertexAnim = false;
+  const std::string none = Path("none.md3");
+  EXPECT_FALSE(files.SaveToFile(none));
+  EXPECT_FALSE(std::filesystem::exists(none));
+  ASSERT_EQ(host.Errors.size(), 1u);
+  EXPECT_EQ(host.Errors[0],
+            "Error! No mesh with face groups is connected to the morph collection 'Actor'.\r\n"
+            "Try to connect meshes to it.");
+  EXPECT_EQ(host.Title, "z.md3");
 }
 
 // A model wider than the float range: its MD2 frame could hold no finite scale. The save is

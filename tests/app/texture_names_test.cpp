@@ -19,6 +19,7 @@
 #include "../formats/format_test_support.h"
 #include "app/file_dispatch.h"
 #include "formats/format_registry.h"
+#include "formats/md2_file.h"
 #include "vxminfo_run.h"
 
 namespace {
@@ -161,6 +162,84 @@ TEST_F(TextureNamesTest, EmbeddedPictureOfAMissingFileIsNotReported) {
   EXPECT_TRUE(later.Files.LastMissedTextures.empty());
   EXPECT_TRUE(later.Host.Errors.empty());
   EXPECT_TRUE(later.Host.Messages.empty());
+}
+
+// A one-triangle OBJ model in Folder whose material "skin" shows the picture Picture beside it.
+void WriteSkinnedObj(const std::string& Folder, const std::string& Picture) {
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Folder)));
+  QImage img(4, 4, QImage::Format_RGB32);
+  img.fill(qRgb(250, 120, 0));
+  ASSERT_TRUE(img.save(QString::fromStdString(Folder + "/" + Picture), "PNG"));
+  WriteText(Folder + "/m.mtl", "newmtl skin\nmap_Kd " + Picture + "\n");
+  WriteText(Folder + "/m.obj",
+            "mtllib m.mtl\nv 0 0 0\nv 10 0 0\nv 0 10 0\nvt 0 0\nvt 1 0\nvt 0 1\n"
+            "usemtl skin\nf 1/1 2/2 3/3\n");
+}
+
+bool FileHolds(const std::string& File, const std::string& Text) {
+  QFile f(QString::fromStdString(File));
+  return f.open(QIODevice::ReadOnly) && f.readAll().contains(QByteArray::fromStdString(Text));
+}
+
+// An export whose file holds names of its own form (8.3 names, the skin slots of Quake models)
+// writes those forms and copies of the pictures under them; the model keeps the user's names,
+// and every later save names the user's file.
+TEST_F(TextureNamesTest, AnExportThatShortensNamesLeavesTheModelItsNames) {
+  struct TCase {
+    const char* Export;
+    std::string Picture;
+    std::string Short;
+  };
+  const TCase Cases[] = {
+      {"m.3ds", "long_picture_name.png", "long_pic.png"},
+      {"m.md2", std::string(60, 'p') + "_long_tail.png", std::string(59, 'p') + ".png"}};
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Export);
+    const std::string Folder = Path(c.Export) + "_model";
+    WriteSkinnedObj(Folder, c.Picture);
+    TRun run;
+    ASSERT_TRUE(run.Files.OpenFile1(Folder + "/m.obj", false, "", false)) << run.Files.LastError;
+    ASSERT_TRUE(run.Files.SaveToFile(Folder + "/" + c.Export)) << run.Files.LastError;
+    EXPECT_TRUE(FileHolds(Folder + "/" + c.Export, c.Short));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(Folder + "/" + c.Short)));
+    EXPECT_EQ(run.Names().at("skin"), c.Picture);
+
+    // (The MD2 file's own form of a name too long for its skin slot is the short one again.)
+    for (const std::string Later : {"b.vxm", "b.obj", "b.md2"}) {
+      SCOPED_TRACE(Later);
+      if (Later == "b.md2" && c.Picture.size() > kMD2SkinNameMaxLength) continue;
+      ASSERT_TRUE(run.Files.SaveToFile(Folder + "/" + Later)) << run.Files.LastError;
+      const std::string Names = Folder + "/" + (Later == "b.obj" ? "b.mtl" : Later);
+      EXPECT_TRUE(FileHolds(Names, c.Picture));
+      EXPECT_FALSE(FileHolds(Names, c.Short));
+    }
+  }
+}
+
+// With its texture off a material names no picture in a 3DS file, and none is copied beside it;
+// an export that names the picture all the same (OBJ) copies it.
+TEST_F(TextureNamesTest, AnExportCopiesOnlyThePicturesItNames) {
+  struct TCase {
+    const char* Export;
+    bool TextureOn;
+    bool Copied;
+  };
+  const TCase Cases[] = {{"e.3ds", false, false}, {"e.3ds", true, true}, {"e.obj", false, true}};
+  int n = 0;
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(std::string(c.Export) + (c.TextureOn ? " on" : " off"));
+    const std::string Folder = Path("case" + std::to_string(++n));
+    WriteSkinnedObj(Folder, "tex.png");
+    TRun run;
+    ASSERT_TRUE(run.Files.OpenFile1(Folder + "/m.obj", false, "", false)) << run.Files.LastError;
+    run.Library.LibMaterialByName("skin")->Texture.SetEnabled(c.TextureOn);
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Folder + "/out")));
+    ASSERT_TRUE(run.Files.SaveToFile(Folder + "/out/" + c.Export)) << run.Files.LastError;
+    EXPECT_EQ(QFile::exists(QString::fromStdString(Folder + "/out/tex.png")), c.Copied);
+    EXPECT_EQ(FileHolds(Folder + "/out/" + (std::string(c.Export) == "e.obj" ? "e.mtl" : c.Export),
+                        "tex.png"),
+              c.Copied);
+  }
 }
 
 // The texture names in the exports, as another tool would find them.

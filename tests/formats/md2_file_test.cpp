@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <limits>
 #include <random>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/actor.h"
@@ -268,6 +270,25 @@ TEST(Md2File, WriterRefusesWhatItCannotWrite) {
   TGLMD2VectorFile tooBig(&big.Actor);
   EXPECT_THROW(tooBig.SaveToStream(w), EInvalidVectorFile);
   EXPECT_EQ(w.Size(), 0);
+
+  // No frame to write (no morph target, or none in an animation): readers refuse such a file.
+  const std::vector<TAffineVector> t = {{0, 0, 0}, {1, 0, 0}, {1, 1, 1}};
+  const std::vector<std::tuple<std::string, int32_t, int32_t>> noAnimation;
+  for (const auto& targets :
+       {std::vector<std::vector<TAffineVector>>{}, std::vector<std::vector<TAffineVector>>{t, t}}) {
+    SCOPED_TRACE(targets.size());
+    TActorHolder h;
+    BuildActor(h.Actor, targets, noAnimation);
+    h.Actor.MeshObjects[0]->Vertices.Data = t;
+    TGLMD2VectorFile frameless(&h.Actor);
+    try {
+      frameless.SaveToStream(w);
+      ADD_FAILURE() << "written";
+    } catch (const EInvalidVectorFile& e) {
+      EXPECT_STREQ(e.what(), "Error! Frame count = 0. An MD2 file holds at least one frame.");
+    }
+    EXPECT_EQ(w.Size(), 0);
+  }
 
   // A frame wider than the float range along any axis: its scale would be infinite.
   constexpr float kFar = 3.4e38f;

@@ -363,6 +363,14 @@ TEST(SmdFile, WriterLineFormsAndRoundTrip) {
   EXPECT_EQ(b->FaceGroups.Count(), a->FaceGroups.Count());
   EXPECT_EQ(b->TriangleCount(), a->TriangleCount());
   EXPECT_EQ(WriteSmd(back.Actor), text);
+
+  // Without a frame the file would have no skeleton block, which readers refuse: nothing is
+  // written.
+  back.Actor.Skeleton.Frames.Clear();
+  TGLSMDVectorFile frameless(&back.Actor);
+  TBinaryWriter w;
+  EXPECT_THROW(frameless.SaveToStream(w), EInvalidVectorFile);
+  EXPECT_EQ(w.Size(), 0);
 }
 
 TEST(SmdFile, SamplesRead) {
