@@ -113,10 +113,10 @@ bool SaveNamesHoldsPixels(const std::string& File, const QImage& Picture) {
 // file unchanged since, or holds the same bytes (or, with no hash known, the same pixels).
 bool SaveNamesHoldsPicture(const std::string& File, const TGLTexture& Texture) {
   if (!SaveNamesIsFile(File)) return false;
-  const std::vector<int64_t> Now = TGLTexture::PictureFileIdOf(File);
-  const std::vector<int64_t>& Then = Texture.PictureFileId;
-  // Device, inode, size and modification time: a chmod of the file keeps its bytes.
-  if (Now.size() >= 4 && Then.size() >= 4 && std::equal(Now.begin(), Now.begin() + 4, Then.begin()))
+  // The very file, unchanged: its change time too, since bytes of the same size written with the
+  // modification time put back move only that. When only the change time moved (a chmod, a
+  // link, or such a write), the bytes tell.
+  if (!Texture.PictureFileId.empty() && TGLTexture::PictureFileIdOf(File) == Texture.PictureFileId)
     return true;
   if (Texture.PictureFileHash != 0) {
     try {

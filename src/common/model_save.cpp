@@ -44,10 +44,6 @@ std::string SaveNameOf(const std::string& Key) {
   return std::filesystem::path(Key).filename().string();
 }
 
-bool SaveRegularAt(const std::string& File, struct stat& St) {
-  return ::lstat(File.c_str(), &St) == 0 && S_ISREG(St.st_mode);
-}
-
 mode_t SaveNewFileMode() {
   const mode_t Mask = ::umask(0);
   ::umask(Mask);
@@ -76,9 +72,27 @@ bool SaveOnlyModel(const TWrittenFiles::TEntry* E, const std::string& Key) {
   return E != nullptr && !E->Many && E->Models.size() == 1 && E->Models.front() == Key;
 }
 
-bool SaveHoldsAState(const struct stat& St, const std::vector<TFileStamp>& States) {
-  return std::any_of(States.begin(), States.end(),
-                     [&St](const TFileStamp& S) { return StampMatches(St, S); });
+// The file Key, which just took its name (the rename moved its change time), as one look tells it
+// from Stamp on: with its change time from now on, when it is still the file of Stamp.
+TFileStamp SaveNamedStamp(const std::string& Key, TFileStamp Stamp) {
+  struct stat St {};
+  if (::lstat(Key.c_str(), &St) != 0) return Stamp;
+  TFileStamp Now = Stamp;
+  Now.ChangedNs = StampOfStat(St).ChangedNs;
+  return StampHolds(AT_FDCWD, Key, {Now}).value_or(Stamp);
+}
+
+// Seen with the hash of its bytes, which an act that moves the file checks it by (the move moves
+// its change time): read now, while the file is still Seen; nullopt when it is not.
+std::optional<TFileStamp> SaveHashed(const std::string& Key, const TFileStamp& Seen) {
+  if (Seen.Hash != 0) return Seen;
+  if (Seen.ChangedNs == 0) return std::nullopt;
+  std::optional<TFileStamp> Now = HashedStampOf(AT_FDCWD, Key);
+  if (!Now) return std::nullopt;
+  TFileStamp Plain = *Now;
+  Plain.Hash = 0;
+  if (!(Plain == Seen)) return std::nullopt;
+  return Now;
 }
 
 // Waits, through Host, until Try succeeds (1) or cannot be done here (-1); throws Refused when
@@ -137,11 +151,12 @@ int LockModelByte(int Fd, off_t Byte) {
 }
 
 // Exchanges the complete file From (in the folder FromDir) with the file at To, which must be the
-// file Seen: true when To holds the new file and From the old one; false when To was not Seen
-// (the two went back: To holds what it held, From the new file) or the name went. A file system
-// that cannot exchange gets a rename after one more look at the name (the old file is then gone).
-// Throws EFileError; what From then holds is never another's removed here.
-bool ExchangeChecked(int FromDir, const std::string& From, const std::string& To,
+// file Seen (with the hash of its bytes): true when To holds the new file and From the old one;
+// false when To was not Seen (the two went back: To holds what it held, From the new file) or the
+// name went. A file system that cannot exchange gets a rename after one more look at the name
+// (the old file is then gone). Throws EFileError; what From then holds is never another's removed
+// here.
+bool ExchangeChecked(TSaveHost& Host, int FromDir, const std::string& From, const std::string& To,
                      const TFileStamp& Seen, const std::string& ForMessages) {
   const auto Fail = [&](int Error) {
     throw EFileError("Cannot replace file \"" + ForMessages + "\". " + SaveSystemText(Error));
@@ -150,42 +165,18 @@ bool ExchangeChecked(int FromDir, const std::string& From, const std::string& To
     const int Error = errno;
     if (Error == ENOENT) return false;
     if (Error != EINVAL && Error != ENOSYS && Error != ENOTSUP) Fail(Error);
-    struct stat Now {};
-    if (!SaveRegularAt(To, Now) || !StampMatches(Now, Seen)) return false;
+    if (!StampHolds(AT_FDCWD, To, {Seen})) return false;
     if (::renameat(FromDir, From.c_str(), AT_FDCWD, To.c_str()) != 0) Fail(errno);
     return true;
   }
-  // The exchange renamed the old file (its change time with it): the same file with the same
-  // bytes is what was decided on.
-  struct stat Out {};
-  if (::fstatat(FromDir, From.c_str(), &Out, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(Out.st_mode) &&
-      SameFileAs(Out, Seen))
-    return true;
+  Host.SaveStep(TSaveStep::Exchanged);
+  // The exchange moved the old file's change time: its bytes tell whether it is what was decided
+  // on.
+  if (StampHolds(FromDir, From, {Seen})) return true;
   // Another file took the name since it was decided on, or the file was written to: it goes
   // back.
   if (::renameat2(FromDir, From.c_str(), AT_FDCWD, To.c_str(), RENAME_EXCHANGE) != 0) Fail(errno);
   return false;
-}
-
-// Gives the complete file From of the folder FromDir the name To only while no file has it.
-// False when the name is taken.
-bool SaveRenameNew(int FromDir, const std::string& From, const std::string& To) {
-  if (::renameat2(FromDir, From.c_str(), AT_FDCWD, To.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno == EEXIST) return false;
-  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-    throw EFileError("Cannot create file \"" + To + "\". " + SaveSystemText(errno));
-  // A file system that cannot rename without replacing: a second link fails as well when the
-  // name is taken.
-  if (::linkat(FromDir, From.c_str(), AT_FDCWD, To.c_str(), 0) == 0) {
-    ::unlinkat(FromDir, From.c_str(), 0);
-    return true;
-  }
-  if (errno == EEXIST) return false;
-  // Nor links (a FAT stick): the name is looked at right before the rename.
-  if (NameTakenOnDisk(To)) return false;
-  if (::renameat(FromDir, From.c_str(), AT_FDCWD, To.c_str()) != 0)
-    throw EFileError("Cannot create file \"" + To + "\". " + SaveSystemText(errno));
-  return true;
 }
 
 std::vector<std::string> SaveFoldersOf(const std::vector<std::string>& Keys) {
@@ -266,6 +257,7 @@ void TStagedFile::Write(const void* Data, int64_t Size) {
     if (N <= 0)
       throw EFileError("Cannot write file \"" + FForMessages + "\". " +
                        SaveSystemText(N == 0 ? EIO : errno));
+    FHash.Add(P + Done, static_cast<size_t>(N));
     Done += N;
   }
 }
@@ -276,8 +268,9 @@ void TStagedFile::Finish() {
   if (::fsync(FFd) != 0 || ::fstat(FFd, &St) != 0)
     throw EFileError("Cannot write file \"" + FForMessages + "\". " + SaveSystemText(errno));
   FStamp = StampOfStat(St);
-  // Its name changes the change time; known once it has one.
+  // Its name changes the change time; known once it has one. Its bytes tell it until then.
   FStamp.ChangedNs = 0;
+  FStamp.Hash = FHash.Value();
   ::close(FFd);
   FFd = -1;
 }
@@ -335,7 +328,7 @@ TModelSave::TModelSave(TWrittenFiles& Record, const std::string& Model, TOptions
       });
       FInProcess = true;
     }
-    SweepEndedSaves(FFolder);
+    SweepEndedSaves(FFolder, this);
   } catch (...) {
     if (FLockFd >= 0) ::close(FLockFd);
     throw;
@@ -360,7 +353,10 @@ std::shared_ptr<TSaveStage>& TModelSave::StageBeside(const std::string& Key,
   // One a folder: a file takes its name by a rename within its own folder.
   const std::string Folder = std::filesystem::path(Key).parent_path().string();
   std::shared_ptr<TSaveStage>& Stage = FStages[Folder];
-  if (!Stage) Stage = std::make_shared<TSaveStage>(Folder == FFolder ? FKey : Key, ForMessages);
+  if (Stage) return Stage;
+  // What ended saves left there first (the model's folder was swept when the save began).
+  if (Folder != FFolder) SweepEndedSaves(Folder, this);
+  Stage = std::make_shared<TSaveStage>(Folder == FFolder ? FKey : Key, ForMessages);
   return Stage;
 }
 
@@ -385,18 +381,20 @@ std::unique_ptr<TStagedFile> TModelSave::Stage(const std::string& For,
   return std::unique_ptr<TStagedFile>(new TStagedFile(Stage, Name, Fd, Named));
 }
 
-bool TModelSave::OwnEntry(const std::string& Key, const struct stat& St) const {
+std::optional<TFileStamp> TModelSave::OwnState(const std::string& Key) const {
   const TWrittenFiles::TEntry* E = FRecord.Find(Key);
-  return FRecordKept && SaveOnlyModel(E, FKey) && SaveHoldsAState(St, E->States);
+  if (!FRecordKept || !SaveOnlyModel(E, FKey)) return std::nullopt;
+  return StampHolds(AT_FDCWD, Key, E->States);
 }
 
 std::optional<TFileStamp> TModelSave::OwnFile(const std::string& File) const {
   if (!FRecordKept) return std::nullopt;
   const std::string Key = WrittenFileKey(File);
-  struct stat St {};
-  if (!SaveRegularAt(Key, St)) return std::nullopt;
   FRecord.Load(SaveFolderOf(Key));
-  if (!OwnEntry(Key, St)) return std::nullopt;
+  std::optional<TFileStamp> Own = OwnState(Key);
+  // With the hash of its bytes, by which the act checks what it takes out.
+  if (Own) Own = SaveHashed(Key, *Own);
+  if (!Own) return std::nullopt;
   // The numbered backup the save keeps names what the model file names now: not a file a save
   // ended before it replaced the model file left.
   if (FOptions.MakeBackup && !FPlaced && ::access(FKey.c_str(), F_OK) == 0) {
@@ -404,7 +402,7 @@ std::optional<TFileStamp> TModelSave::OwnFile(const std::string& File) const {
     if (!E->Left || E->ModelWas.Size == kModelUnknown || !(E->ModelWas == ModelStampOf(FKey)))
       return std::nullopt;
   }
-  return StampOfStat(St);
+  return Own;
 }
 
 bool TModelSave::Note(const std::vector<std::string>& Folders) {
@@ -429,6 +427,39 @@ void TModelSave::Noted(TWrittenFiles::TEntry& E, const std::string& Key) {
     return;
   }
   E.Models.push_back(FKey);
+}
+
+std::optional<std::string> TModelSave::Foreign(const std::string& Folder, int StageFd,
+                                               const std::string& Name) const {
+  struct stat St {};
+  if (::fstatat(StageFd, Name.c_str(), &St, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(St.st_mode))
+    return std::nullopt;
+  // The states the record noted of the file by its identity (a rename keeps it): what a save
+  // wrote, or what an act decided to take out.
+  std::vector<TFileStamp> States;
+  std::string Noted;
+  if (FRecordKept) {
+    const TFileStamp Id = StampOfStat(St);
+    try {
+      for (const TWrittenFiles::TEntry& E : FRecord.Load(Folder).Entries)
+        for (const TFileStamp& S : E.States)
+          if (S.Device == Id.Device && S.Inode == Id.Inode) {
+            States.push_back(S);
+            Noted = E.Name;
+          }
+    } catch (const EStreamError&) {
+      // No record to tell by: it goes back.
+      return Name;
+    }
+  }
+  if (!States.empty()) {
+    if (StampHolds(StageFd, Name, States)) return std::nullopt;
+    return Noted;
+  }
+  // A file the save wrote and never acted with (no act takes out a file whose state the record
+  // has not noted), or one an act moved whose note is gone: that one goes back.
+  if (Name.starts_with("f")) return std::nullopt;
+  return Name;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -569,15 +600,28 @@ void TModelSave::UnderLocks(const std::vector<std::string>& Folders, F&& Step) {
 // ---------------------------------------------------------------------------------------------
 // Acts.
 
-void TModelSave::Discard(const std::string& Key) {
+bool TModelSave::RemoveChecked(const std::string& Key, const TFileStamp& Seen) {
+  // Checked once moved by its bytes (the move moves its change time): a state noted without
+  // them (an older record) gets them now, while the file is still so.
+  const std::optional<TFileStamp> Hashed = SaveHashed(Key, Seen);
+  if (!Hashed) return false;
+  const TFileStamp& Decided = *Hashed;
   // Into the save's own folder, which goes with the save: removing a large file takes time, and
-  // a name leaves the folder at once.
+  // a name leaves the folder at once. Without that folder nothing is removed.
+  std::shared_ptr<TSaveStage> Stage;
   try {
-    const std::string Name = "gone" + std::to_string(++FStaged);
-    if (::renameat(AT_FDCWD, Key.c_str(), StageBeside(Key, Key)->Fd(), Name.c_str()) == 0) return;
+    Stage = StageBeside(Key, Key);
   } catch (const EFileError&) {
+    return false;
   }
-  ::unlink(Key.c_str());
+  FHost->SaveStep(TSaveStep::Remove);
+  const std::string Name = "gone" + std::to_string(++FStaged);
+  if (::renameat(AT_FDCWD, Key.c_str(), Stage->Fd(), Name.c_str()) != 0) return false;
+  // The move moved its change time: its bytes tell whether it is the file decided on.
+  if (StampHolds(Stage->Fd(), Name, {Decided})) return true;
+  // Not so: back under its name, or a free one like it when a file took the name meanwhile.
+  PutUnderFreeName(Stage->Fd(), Name, Key);
+  return false;
 }
 
 std::vector<bool> TModelSave::NameAsIs(const std::vector<TAsIs>& Files) {
@@ -589,10 +633,10 @@ std::vector<bool> TModelSave::NameAsIs(const std::vector<TAsIs>& Files) {
   FHost->SaveStep(TSaveStep::AsIs);
   UnderLocks(Folders, [&](const TLocks&, std::vector<std::string>&, bool) {
     for (size_t i = 0; i < Files.size(); ++i) {
-      struct stat St {};
-      Done[i] = ::lstat(Keys[i].c_str(), &St) == 0 && StampMatches(St, Files[i].Seen);
+      const std::optional<TFileStamp> Now = StampHolds(AT_FDCWD, Keys[i], {Files[i].Seen});
+      Done[i] = Now.has_value();
       if (!Done[i]) continue;
-      FExpected[Keys[i]] = {TExpected::TKind::AsIs, Files[i].Seen};
+      FExpected[Keys[i]] = {TExpected::TKind::AsIs, *Now};
       // A file the record knows (another model's own) is named by this model from now on, so
       // that no save of its own model replaces it meanwhile.
       if (TWrittenFiles::TEntry* E = FRecordKept ? FRecord.Find(Keys[i]) : nullptr) {
@@ -644,10 +688,10 @@ std::vector<bool> TModelSave::PlaceNew(const std::vector<TNew>& Files) {
     std::vector<std::string> Taken;
     for (size_t i = 0; i < Files.size(); ++i) {
       TStagedFile& Bytes = *Files[i].Bytes;
-      Placed[i] = SaveRenameNew(Bytes.FStage->Fd(), Bytes.FName, Keys[i]);
+      Placed[i] = RenameIfFree(Bytes.FStage->Fd(), Bytes.FName, Keys[i]);
       if (Placed[i]) {
         Bytes.FName.clear();
-        FExpected[Keys[i]] = {TExpected::TKind::Placed, Bytes.Stamp()};
+        FExpected[Keys[i]] = {TExpected::TKind::Placed, SaveNamedStamp(Keys[i], Bytes.Stamp())};
       } else {
         Taken.push_back(Keys[i]);
       }
@@ -676,21 +720,22 @@ void TModelSave::ReplaceWithModel(const std::string& File, const TFileStamp& See
   FAskNames.insert(LowerAsciiText(SaveNameOf(Key)));
 }
 
-bool TModelSave::Replace(const std::string& File, const TFileStamp& Seen, TStagedFile& Bytes,
+bool TModelSave::Replace(const std::string& File, const TFileStamp& Decided, TStagedFile& Bytes,
                          TMayReplace May) {
   const std::string Key = WrittenFileKey(File);
   const std::vector<std::string> Folders{SaveFolderOf(Key)};
+  // The exchange checks what it takes out by its bytes.
+  const std::optional<TFileStamp> Seen = SaveHashed(Key, Decided);
+  if (!Seen) return false;
   bool Done = false;
   UnderLocks(Folders, [&](const TLocks& Locks, std::vector<std::string>& Unread, bool Last) {
     Done = false;
-    struct stat St {};
     // Decided now: still the file decided on, and still one the save may replace.
-    if (!Locks.Exclusive(Folders.front()) || !SaveRegularAt(Key, St) || !StampMatches(St, Seen))
-      return true;
-    if (May == TMayReplace::Own && !OwnEntry(Key, St)) return true;
+    if (!Locks.Exclusive(Folders.front()) || !StampHolds(AT_FDCWD, Key, {*Seen})) return true;
+    if (May == TMayReplace::Own && !OwnState(Key)) return true;
     // Unless the user allowed it, a file another model file names keeps its bytes.
     const bool Named =
-        May != TMayReplace::Confirmed && NamedByOthers({Key, Seen.ModifiedNs}, Unread, Last);
+        May != TMayReplace::Confirmed && NamedByOthers({Key, Seen->ModifiedNs}, Unread, Last);
     if (!Unread.empty() && !Last) return false;
     if (Named) return true;
     if (FRecordKept) {
@@ -704,9 +749,9 @@ bool TModelSave::Replace(const std::string& File, const TFileStamp& Seen, TStage
       return true;
     }
     FHost->SaveStep(TSaveStep::Exchange);
-    Done = ExchangeChecked(Bytes.FStage->Fd(), Bytes.FName, Key, Seen, File);
+    Done = ExchangeChecked(*FHost, Bytes.FStage->Fd(), Bytes.FName, Key, *Seen, File);
     // The staged file holds the old bytes now: they go with it, once the lock is let go.
-    if (Done) FExpected[Key] = {TExpected::TKind::Placed, Bytes.Stamp()};
+    if (Done) FExpected[Key] = {TExpected::TKind::Placed, SaveNamedStamp(Key, Bytes.Stamp())};
     return true;
   });
   return Done;
@@ -719,23 +764,24 @@ void TModelSave::RemoveOwn(const std::vector<std::string>& Files) {
   const std::vector<std::string> Folders = SaveFoldersOf(Keys);
   try {
     UnderLocks(Folders, [&](const TLocks& Locks, std::vector<std::string>& Unread, bool Last) {
-      std::vector<std::string> Remove;
+      std::vector<std::pair<std::string, TFileStamp>> Remove;
       for (const std::string& Key : Keys) {
-        const auto Put = FExpected.find(Key);
-        struct stat St {};
-        if (!Locks.Exclusive(SaveFolderOf(Key)) || !SaveRegularAt(Key, St)) continue;
+        if (!Locks.Exclusive(SaveFolderOf(Key))) continue;
         // The record's note, or this save's own knowledge that it put the file there (should the
         // record have lost the note, or be kept no more).
+        std::optional<TFileStamp> Own;
+        const auto Put = FExpected.find(Key);
         const TWrittenFiles::TEntry* E = FRecordKept ? FRecord.Find(Key) : nullptr;
-        const bool Own =
-            OwnEntry(Key, St) ||
-            (Put != FExpected.end() && Put->second.Kind == TExpected::TKind::Placed &&
-             (E == nullptr || SaveOnlyModel(E, FKey)) && SameFileAs(St, Put->second.Stamp));
-        if (Own && !NamedByOthers({Key, StampOfStat(St).ModifiedNs}, Unread, Last))
-          Remove.push_back(Key);
+        if (Put != FExpected.end() && Put->second.Kind == TExpected::TKind::Placed &&
+            (E == nullptr || SaveOnlyModel(E, FKey)))
+          Own = StampHolds(AT_FDCWD, Key, {Put->second.Stamp});
+        if (!Own) Own = OwnState(Key);
+        if (Own && !NamedByModel(Key, Unread, Last) &&
+            !NamedByOthers({Key, Own->ModifiedNs}, Unread, Last))
+          Remove.emplace_back(Key, *Own);
       }
       if (!Unread.empty() && !Last) return false;
-      for (const std::string& Key : Remove) Discard(Key);
+      for (const auto& [Key, Decided] : Remove) RemoveChecked(Key, Decided);
       if (FRecordKept) {
         for (const std::string& Key : Keys)
           if (TWrittenFiles::TEntry* E = FRecord.Find(Key)) {
@@ -836,14 +882,12 @@ void TModelSave::CommitTarget(TSafeSaveFile& File) {
       for (const std::string& Key : Keys) {
         const auto It = FExpected.find(Key);
         if (It == FExpected.end()) continue;
-        struct stat St {};
-        const bool Regular = SaveRegularAt(Key, St);
+        const bool Still = StampHolds(AT_FDCWD, Key, {It->second.Stamp}).has_value();
         if (It->second.Kind != TExpected::TKind::Replaced) {
-          if (!Regular || !StampMatches(St, It->second.Stamp)) FChanged.push_back(Key);
+          if (!Still) FChanged.push_back(Key);
           continue;
         }
-        if (!FRecordKept || !Exclusive || !Regular || !StampMatches(St, It->second.Stamp) ||
-            !OwnEntry(Key, St) ||
+        if (!FRecordKept || !Exclusive || !Still || !OwnState(Key) ||
             NamedByOthers({Key, It->second.Stamp.ModifiedNs}, Unread, Last))
           FChanged.push_back(Key);
       }
@@ -925,9 +969,7 @@ void TModelSave::CommitTarget(TSafeSaveFile& File) {
         bool Made = Linked == 0;
         if (NoLinks && Copy) {
           // The copy, while the model file is still what was copied and the name is free.
-          struct stat Now {};
-          Made = ::stat(FKey.c_str(), &Now) == 0 && SameFileAs(Now, Copied) &&
-                 Copy->CommitNew(BackupName);
+            Made = StampHolds(AT_FDCWD, FKey, {Copied}) && Copy->CommitNew(BackupName);
           if (Made) Copy.reset();
         }
         if (!Made) {
@@ -951,7 +993,7 @@ void TModelSave::CommitTarget(TSafeSaveFile& File) {
       const auto Exchange = [&](const std::string& Key) {
         TReplacement& R = FReplacements[Key];
         FHost->SaveStep(TSaveStep::Exchange);
-        return ExchangeChecked(R.Bytes->FStage->Fd(), R.Bytes->FName, Key, R.Seen, Key);
+        return ExchangeChecked(*FHost, R.Bytes->FStage->Fd(), R.Bytes->FName, Key, R.Seen, Key);
       };
       try {
         for (const std::string& Key : Before)
@@ -985,7 +1027,8 @@ void TModelSave::CommitTarget(TSafeSaveFile& File) {
           ++It;
           continue;
         }
-        FExpected[It->first] = {TExpected::TKind::Placed, It->second.Bytes->Stamp()};
+        FExpected[It->first] = {TExpected::TKind::Placed,
+                                SaveNamedStamp(It->first, It->second.Bytes->Stamp())};
         // Its staged name holds the old bytes now: they go once the lock is let go.
         FReplaced.push_back(std::move(It->second.Bytes));
         It = FReplacements.erase(It);
@@ -1003,8 +1046,9 @@ void TModelSave::Complete() {
   for (const std::string& Key : Keys) Folders.push_back(SaveFolderOf(Key));
   try {
     UnderLocks(Folders, [&](const TLocks& Locks, std::vector<std::string>& Unread, bool Last) {
-      // What ended saves of this model left and nothing names goes.
-      std::vector<std::string> Remove;
+      // What ended saves of this model left and no model file names goes: not the model file
+      // in place either, whoever wrote it last (a save ended before its last rename).
+      std::vector<std::pair<std::string, TFileStamp>> Remove;
       for (const TWrittenFiles::TEntry& E : FRecord.ShardOf(FFolder).Entries) {
         if (!E.Left || !SaveOnlyModel(&E, FKey)) continue;
         const std::string Key = FFolder + "/" + E.Name;
@@ -1012,23 +1056,30 @@ void TModelSave::Complete() {
             std::find(Keys.begin(), Keys.end(), Key) != Keys.end())
           continue;
         struct stat St {};
-        if (!SaveRegularAt(Key, St) || St.st_uid != ::geteuid() || !SaveHoldsAState(St, E.States))
-          continue;
-        if (!NamedByOthers({Key, StampOfStat(St).ModifiedNs}, Unread, Last)) Remove.push_back(Key);
+        if (::lstat(Key.c_str(), &St) != 0 || St.st_uid != ::geteuid()) continue;
+        const std::optional<TFileStamp> Left = StampHolds(AT_FDCWD, Key, E.States);
+        if (Left && !NamedByModel(Key, Unread, Last) &&
+            !NamedByOthers({Key, Left->ModifiedNs}, Unread, Last))
+          Remove.emplace_back(Key, *Left);
       }
       if (!Unread.empty() && !Last) return false;
       // What the model file names is its own as it is now.
       for (const std::string& Key : Keys) {
         TWrittenFiles::TEntry* E = FRecord.Find(Key);
         if (E == nullptr) continue;
-        struct stat St {};
         FRecord.Changed(Key);
-        if (!SaveRegularAt(Key, St) || !SaveHoldsAState(St, E->States)) {
+        // As this save put it there (its change time known), or as a save wrote it.
+        std::vector<TFileStamp> States = E->States;
+        if (const auto It = FExpected.find(Key);
+            It != FExpected.end() && It->second.Kind == TExpected::TKind::Placed)
+          States.insert(States.begin(), It->second.Stamp);
+        const std::optional<TFileStamp> Now = StampHolds(AT_FDCWD, Key, States);
+        if (!Now) {
           // Not as a save wrote it: the user's now.
           std::erase(E->Models, FKey);
           continue;
         }
-        E->States = {StampOfStat(St)};
+        E->States = {*Now};
         E->Left = false;
         E->Unnamed = false;
         E->ModelWas = {kModelUnknown, 0};
@@ -1041,8 +1092,9 @@ void TModelSave::Complete() {
         E.Unnamed = true;
         FRecord.Changed(Key);
       }
-      for (const std::string& Key : Remove) {
-        Discard(Key);
+      for (const auto& [Key, Decided] : Remove) {
+        // Gone, or put back as not what was decided on: the user's either way.
+        RemoveChecked(Key, Decided);
         if (TWrittenFiles::TEntry* E = FRecord.Find(Key)) {
           E->Models.clear();
           E->Left = false;

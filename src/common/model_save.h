@@ -6,15 +6,20 @@
 //
 // Decisions and acts. What a save decides about a file it decides from one look at it, and the
 // decision carries what that look saw (TFileStamp: device, inode, size, modification and change
-// times). The act takes place under the lock of the file's folder and only while the file is
-// still so; otherwise the file stays as it is and the save falls back to a free name for its
-// bytes. No act looks at a file anew on its own.
+// times, and the hash of its bytes for an act that moves the file). The act takes place under
+// the lock of the file's folder and only while the file is still so (StampHolds: the same file,
+// size and times, or, when only its change time moved, as a chmod or a rename moves it, the same
+// bytes); otherwise the file stays as it is and the save falls back to a free name for its bytes.
+// An act that moves a file away (a removal, the old side of an exchange) checks what it moved and
+// puts back what is not the file decided on. No act looks at a file anew on its own: each checks
+// the whole stamp its decision carries.
 //
 // Locks. A save holds, for its whole run, its model file (another save of the same file that
 // keeps the same record waits). Every act takes the lock of the folder it acts in (an exclusive
 // flock of the folder itself, which every save of every data folder takes and which writes
-// nothing there), and holds it only for looks at names and times, renames and the record's notes:
-// nothing is read whole, written, flushed or hashed under it. A lock is never given up: a save
+// nothing there), and holds it only for looks at names and times, renames, the record's notes
+// (never flushed) and the hash of a file whose change time moved since it was seen (a file an act
+// just moved): nothing is written whole or flushed under it. A lock is never given up: a save
 // waits (telling its host, who may cancel) and is refused, naming why, when it cannot have it,
 // with nothing changed.
 //
@@ -30,7 +35,9 @@
 //   and of each folder above it that changed since the file was written is read, and names the
 //   file when the file's name occurs in its bytes or in those of the material files it names (a
 //   model file that cannot be read names every file). Only the model file being saved (unless it
-//   is kept as the numbered backup) and the material files it names do not count;
+//   is kept as the numbered backup) and the material files it names do not count, and a file the
+//   model file in place names (with its material files) is never removed. A removal moves the
+//   file into the save's hidden folder, checks it there, and puts back what is not so;
 // - put its model file in place: only while every file it names is still what the save decided.
 //   Should one have changed, the model file stays as it was, and the save writes those pictures
 //   anew under free names and the model file again. A numbered backup takes the model file as it
@@ -40,6 +47,8 @@
 // the model file, in the same hold of the lock; those it does not name, right before. A file that
 // is not the one decided on when it is exchanged goes back at once. What a save ended half way
 // put in place is removed by the next complete save of the same model file when nothing names it.
+// What a save ended half way left in its hidden folder goes only when the record shows it as a
+// save's own in a state noted; anything else there is put back beside it under a free name.
 // Every other file is the user's, whatever its name, and every file the program only read.
 //
 // The record. A save that cannot note what it does in the record of its data folder (a full or
@@ -78,6 +87,10 @@ enum class TSaveStep {
   Commit,
   // Right before a file is exchanged with its new bytes (under the folder's lock).
   Exchange,
+  // It was exchanged; right before the save checks what it took out (under the lock).
+  Exchanged,
+  // Right before a file the save removes is moved into its hidden folder (under the lock).
+  Remove,
   // Right before the model file takes its place (under the folder's lock).
   Model,
 };
@@ -145,6 +158,7 @@ class TStagedFile {
   std::string FName;
   int FFd;
   std::string FForMessages;
+  TBytesHash FHash;
   TFileStamp FStamp;
 };
 
@@ -152,7 +166,7 @@ class TStagedFile {
 // the model file stays as it was (TModelSave::TakeChanged lists those files).
 struct TNamesChanged {};
 
-class TModelSave final : private TSaveRouteTarget {
+class TModelSave final : private TSaveRouteTarget, private TStageJudge {
  public:
   struct TOptions {
     // Waits for the locks and is told the steps; null: waits up to 20 s, quietly.
@@ -281,14 +295,19 @@ class TModelSave final : private TSaveRouteTarget {
   void ReadModelFiles(const std::vector<std::string>& Files);
   // The model files of a folder, listed once while the folder is unchanged.
   const std::vector<std::string>& ModelFilesOf(const std::string& Folder);
-  // Whether the record's entry of Key holds this model alone, and the file St one of its states.
-  bool OwnEntry(const std::string& Key, const struct stat& St) const;
+  // The file Key as it is, when the record's entry of Key holds this model alone and the file is
+  // in one of its states; nullopt otherwise.
+  std::optional<TFileStamp> OwnState(const std::string& Key) const;
+  // Tells what an ended save left in its hidden folder by the record (SweepEndedSaves).
+  std::optional<std::string> Foreign(const std::string& Folder, int StageFd,
+                                     const std::string& Name) const override;
   // Writes the notes of Folders; false (and the record is given up for the rest of the save)
   // when they cannot be written.
   bool Note(const std::vector<std::string>& Folders);
   void Noted(TWrittenFiles::TEntry& E, const std::string& Key);
-  // Removes the file from its folder (it goes for good with the save's own folder).
-  void Discard(const std::string& Key);
+  // The act of a removal: moves the file Key into the save's own folder (it goes for good with
+  // it), checks what it moved against Decided and puts back what is not so. True when it went.
+  bool RemoveChecked(const std::string& Key, const TFileStamp& Decided);
   std::vector<std::string> NamedKeys() const;
 
   TWrittenFiles& FRecord;

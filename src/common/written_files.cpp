@@ -29,7 +29,7 @@ constexpr int32_t MaxStates = 8;
 // A folder's file is written anew once it is this much larger than its entries written whole.
 constexpr int64_t RewriteSlack = int64_t{64} << 10;
 
-enum : uint8_t { FlagLeft = 1, FlagUnnamed = 2, FlagMany = 4 };
+enum : uint8_t { FlagLeft = 1, FlagUnnamed = 2, FlagMany = 4, FlagHashed = 8 };
 
 int64_t ModifiedNsOf(const struct stat& St) {
   return static_cast<int64_t>(St.st_mtim.tv_sec) * 1000000000 + St.st_mtim.tv_nsec;
@@ -144,6 +144,7 @@ TWrittenFiles::TEntry ReadEntry(TBinaryReader& R) {
     S.Device = R.ReadInt64();
     S.Inode = R.ReadInt64();
     S.ChangedNs = R.ReadInt64();
+    if ((Flags & FlagHashed) != 0) S.Hash = static_cast<uint64_t>(R.ReadInt64());
     E.States.push_back(S);
   }
   E.ModelWas.Size = R.ReadInt64();
@@ -154,7 +155,7 @@ TWrittenFiles::TEntry ReadEntry(TBinaryReader& R) {
 void WriteEntry(TBinaryWriter& W, const TWrittenFiles::TEntry& E) {
   W.WriteString(E.Name);
   W.WriteByte(static_cast<uint8_t>((E.Left ? FlagLeft : 0) | (E.Unnamed ? FlagUnnamed : 0) |
-                                   (E.Many ? FlagMany : 0)));
+                                   (E.Many ? FlagMany : 0) | FlagHashed));
   W.WriteInt32(static_cast<int32_t>(E.Models.size()));
   for (const std::string& M : E.Models) W.WriteString(M);
   W.WriteInt32(static_cast<int32_t>(E.States.size()));
@@ -164,6 +165,7 @@ void WriteEntry(TBinaryWriter& W, const TWrittenFiles::TEntry& E) {
     W.WriteInt64(S.Device);
     W.WriteInt64(S.Inode);
     W.WriteInt64(S.ChangedNs);
+    W.WriteInt64(static_cast<int64_t>(S.Hash));
   }
   W.WriteInt64(E.ModelWas.Size);
   W.WriteInt64(E.ModelWas.ModifiedNs);
@@ -173,7 +175,7 @@ void WriteEntry(TBinaryWriter& W, const TWrittenFiles::TEntry& E) {
 int64_t EntryBytes(const TWrittenFiles::TEntry& E) {
   int64_t Size = 4 + static_cast<int64_t>(E.Name.size()) + 1 + 4 + 4 + 16;
   for (const std::string& M : E.Models) Size += 4 + static_cast<int64_t>(M.size());
-  return Size + 40 * static_cast<int64_t>(E.States.size());
+  return Size + 48 * static_cast<int64_t>(E.States.size());
 }
 
 // Passes the entries of the blocks in Bytes, in order, to OnEntry (each block's count first to
@@ -273,14 +275,97 @@ TFileStamp FileStampOf(const std::string& File) {
   return StampOfStat(St);
 }
 
-bool SameFileAs(const struct stat& St, const TFileStamp& S) {
-  return S.Inode != 0 && S.Device == static_cast<int64_t>(St.st_dev) &&
-         S.Inode == static_cast<int64_t>(St.st_ino) && S.Size == static_cast<int64_t>(St.st_size) &&
-         S.ModifiedNs == ModifiedNsOf(St);
+void TBytesHash::Add(const void* Data, size_t Size) {
+  // FNV-1a over 8-byte words (little-endian), as the record's block checksum: a word may span
+  // two pieces.
+  constexpr uint64_t Prime = 0x100000001b3ULL;
+  const auto* P = static_cast<const uint8_t*>(Data);
+  FLength += Size;
+  size_t At = 0;
+  const auto Mix = [this](uint64_t Word) {
+    FHash ^= Word;
+    FHash *= Prime;
+    FHash ^= FHash >> 29;
+  };
+  for (; FPending != 0 && At < Size; ++At) {
+    FWord |= static_cast<uint64_t>(P[At]) << (8 * FPending);
+    if (++FPending < 8) continue;
+    Mix(FWord);
+    FWord = 0;
+    FPending = 0;
+  }
+  for (; At + 8 <= Size; At += 8) {
+    uint64_t Word = 0;
+    for (int k = 7; k >= 0; --k) Word = (Word << 8) | P[At + static_cast<size_t>(k)];
+    Mix(Word);
+  }
+  for (; At < Size; ++At) {
+    FWord |= static_cast<uint64_t>(P[At]) << (8 * FPending);
+    ++FPending;
+  }
 }
 
-bool StampMatches(const struct stat& St, const TFileStamp& S) {
-  return SameFileAs(St, S) && (S.ChangedNs == 0 || S.ChangedNs == ChangedNsOf(St));
+uint64_t TBytesHash::Value() const {
+  uint64_t Hash = FHash ^ FWord ^ (FLength << 3);
+  Hash *= 0x100000001b3ULL;
+  Hash ^= Hash >> 31;
+  return Hash == 0 ? 1 : Hash;
+}
+
+std::optional<TFileStamp> HashedStampOf(int Dir, const std::string& Name) {
+  const int Fd = ::openat(Dir, Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (Fd < 0) return std::nullopt;
+  struct stat Before {};
+  std::optional<TFileStamp> Out;
+  if (::fstat(Fd, &Before) == 0 && S_ISREG(Before.st_mode)) {
+    TBytesHash Hash;
+    std::vector<uint8_t> Block(size_t{1} << 20);
+    // At most the size the look gave: a file that grows while read changed.
+    int64_t Left = static_cast<int64_t>(Before.st_size);
+    while (Left > 0) {
+      const ssize_t N =
+          ::read(Fd, Block.data(), static_cast<size_t>(std::min<int64_t>(Left, Block.size())));
+      if (N < 0 && errno == EINTR) continue;
+      if (N <= 0) break;
+      Hash.Add(Block.data(), static_cast<size_t>(N));
+      Left -= N;
+    }
+    struct stat After {};
+    if (Left == 0 && ::fstat(Fd, &After) == 0 && StampOfStat(After) == StampOfStat(Before)) {
+      Out = StampOfStat(Before);
+      Out->Hash = Hash.Value();
+    }
+  }
+  ::close(Fd);
+  return Out;
+}
+
+std::optional<TFileStamp> StampHolds(int Dir, const std::string& Name,
+                                     const std::vector<TFileStamp>& States) {
+  struct stat St {};
+  if (::fstatat(Dir, Name.c_str(), &St, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(St.st_mode))
+    return std::nullopt;
+  TFileStamp Now = StampOfStat(St);
+  const auto SameFile = [&Now](const TFileStamp& S) {
+    return S.Inode != 0 && S.Device == Now.Device && S.Inode == Now.Inode && S.Size == Now.Size &&
+           S.ModifiedNs == Now.ModifiedNs;
+  };
+  bool Hashed = false;
+  for (const TFileStamp& S : States) {
+    if (!SameFile(S)) continue;
+    if (S.ChangedNs != 0 && S.ChangedNs == Now.ChangedNs) {
+      Now.Hash = S.Hash;
+      return Now;
+    }
+    Hashed = Hashed || S.Hash != 0;
+  }
+  if (!Hashed) return std::nullopt;
+  // Only the change time moved, or it is not known: the bytes tell.
+  const std::optional<TFileStamp> Read = HashedStampOf(Dir, Name);
+  if (!Read || !SameFile(*Read)) return std::nullopt;
+  for (const TFileStamp& S : States)
+    if (SameFile(S) && S.Hash == Read->Hash) return Read;
+  return std::nullopt;
 }
 
 TModelStamp ModelStampOf(const std::string& Model) {
@@ -547,9 +632,15 @@ void TWrittenFiles::Write(const std::string& Folder) {
       if (E.Left || S.Changed.contains(E.Name)) continue;
       struct stat St {};
       const std::string File = Folder + "/" + E.Name;
+      // Without reading it: a file whose change time moved counts as changed here (its entry
+      // goes, and the file is the user's).
       if (!StatFile(File, St) ||
-          std::none_of(E.States.begin(), E.States.end(),
-                       [&St](const TFileStamp& State) { return StampMatches(St, State); }))
+          std::none_of(E.States.begin(), E.States.end(), [&St](const TFileStamp& State) {
+            const TFileStamp Now = StampOfStat(St);
+            return State.Inode != 0 && State.Device == Now.Device && State.Inode == Now.Inode &&
+                   State.Size == Now.Size && State.ModifiedNs == Now.ModifiedNs &&
+                   (State.ChangedNs == 0 || State.ChangedNs == Now.ChangedNs);
+          }))
         Gone.push_back(E.Name);
     }
     for (const std::string& Name : Gone) Forget(S, Name);
@@ -597,6 +688,9 @@ void TWrittenFiles::Write(const std::string& Folder) {
     const std::vector<uint8_t> Whole = WrittenFilesRecordBytes(S.Entries);
     try {
       TSafeSaveFile File(Path, {}, TSaveLink::Replace);
+      // Written under the folder's lock, which other saves wait for: a note a power cut loses
+      // only makes a file the user's.
+      File.SkipFlush();
       File.Write(Whole.data(), static_cast<int64_t>(Whole.size()));
       File.Commit();
     } catch (const EStreamError& E) {
@@ -656,10 +750,7 @@ bool TWrittenFiles::Owned(const std::string& File, const std::string& Model) con
   const TEntry* E = Entry(File);
   if (E == nullptr || E->Many || E->Models != std::vector<std::string>{WrittenModelKey(Model)})
     return false;
-  struct stat St {};
-  if (!StatFile(WrittenFileKey(File), St)) return false;
-  return std::any_of(E->States.begin(), E->States.end(),
-                     [&St](const TFileStamp& S) { return StampMatches(St, S); });
+  return StampHolds(AT_FDCWD, WrittenFileKey(File), E->States).has_value();
 }
 
 bool TWrittenFiles::LeftBy(const std::string& File, const std::string& Model) const {

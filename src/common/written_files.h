@@ -17,6 +17,7 @@
 // is no regular file or folder (a link, a pipe, a device) is never read or written through.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -26,7 +27,7 @@
 // The record's folder in the user data folder.
 inline constexpr const char* kWrittenFilesRecordName = "writtenfiles";
 
-// A file as a save left it.
+// A file as a save saw or left it: the one stamp every act of a save carries and checks.
 struct TFileStamp {
   int64_t Size = -1;
   int64_t ModifiedNs = 0;
@@ -35,18 +36,40 @@ struct TFileStamp {
   // The change time once the file had its name; 0 while it is not known (noted before the file
   // took its name, which changes it).
   int64_t ChangedNs = 0;
+  // The hash of its bytes (TBytesHash); 0 while it is not known.
+  uint64_t Hash = 0;
   bool operator==(const TFileStamp&) const = default;
 };
-// The stamp of what is at the name now (Size -1 when it is no regular file).
-TFileStamp FileStampOf(const std::string& File);
-// The stamp of the file a stat call looked at.
+// The stamp of the file a stat call looked at (its bytes' hash not known).
 TFileStamp StampOfStat(const struct stat& St);
-// Whether St is the file the stamp tells of, unchanged: the same file, size and modification
-// time, and the same change time when the stamp knows it (a chmod, a link or a rename changes it).
-bool StampMatches(const struct stat& St, const TFileStamp& Stamp);
-// Whether St is the file the stamp tells of with the same bytes as far as a write tells: its
-// change time aside (a rename changes it).
-bool SameFileAs(const struct stat& St, const TFileStamp& Stamp);
+// The stamp of what is at the name now, not through a link (Size -1 when it is no regular file).
+TFileStamp FileStampOf(const std::string& File);
+
+// The hash of a file's bytes, given piece by piece in any pieces (never 0). Tells a file whose
+// bytes changed with its size and modification time put back; no protection against anyone.
+class TBytesHash {
+ public:
+  void Add(const void* Data, size_t Size);
+  uint64_t Value() const;
+
+ private:
+  uint64_t FHash = 0xcbf29ce484222325ULL;
+  uint64_t FWord = 0;
+  int FPending = 0;
+  uint64_t FLength = 0;
+};
+
+// The one check of a stamp. Whether the file Name of the open folder Dir (AT_FDCWD: Name is a
+// path) is one of the files States tell of, with the bytes it tells of: a regular file (not
+// through a link) of the same device, inode, size and modification time, and either the same
+// change time or, when that moved (a chmod, a link, a rename) or is not known, the same hash of
+// its bytes (read once, and only then). The file as it is (with its hash) when it is, nullopt
+// otherwise.
+std::optional<TFileStamp> StampHolds(int Dir, const std::string& Name,
+                                     const std::vector<TFileStamp>& States);
+// The file at the name as it is, with the hash of its bytes (read once); nullopt when it is no
+// regular file or changed while it was read.
+std::optional<TFileStamp> HashedStampOf(int Dir, const std::string& Name);
 
 // A model file's size and modification time, as a record entry keeps them.
 struct TModelStamp {
@@ -152,7 +175,7 @@ class TWrittenFiles {
 // checksum of the payload, and the payload: the entry count and per entry its name, a byte of
 // flags (1: left behind, 2: not named by its model file, 4: named by more model files than kept),
 // the model files (counted strings), the states (size, modification time, device, inode, change
-// time) and the model file's size and time when the file was left. A later entry of a name
+// time, and with the flag 8 the hash of the bytes) and the model file's size and time when the file was left. A later entry of a name
 // replaces the earlier one; an entry with no model file and no flag removes it. Reading stops at a
 // block that is cut or whose checksum fails, and tells how many bytes held whole blocks; it
 // throws EReadError for bytes that are no such record.

@@ -433,17 +433,24 @@ bool HoldsStageMark(int folderFd) {
   return marked;
 }
 
-// Removes what the open folder holds: files and links (a stage holds no folders).
-void EmptyStage(int folderFd) {
-  DIR* dir = ::fdopendir(::dup(folderFd));
-  if (dir == nullptr) return;
+// The names the open folder holds.
+std::vector<std::string> StageFiles(int folderFd) {
   std::vector<std::string> names;
+  DIR* dir = ::fdopendir(::dup(folderFd));
+  if (dir == nullptr) return names;
+  // The copy shares the folder's place: from its start, also after an earlier listing.
+  ::rewinddir(dir);
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name(entry->d_name);
     if (name != "." && name != "..") names.emplace_back(name);
   }
   ::closedir(dir);
-  for (const std::string& name : names) {
+  return names;
+}
+
+// Removes what the open folder holds: files and links (a stage holds no folders).
+void EmptyStage(int folderFd) {
+  for (const std::string& name : StageFiles(folderFd)) {
     struct stat st {};
     if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
       ::unlinkat(folderFd, name.c_str(), 0);
@@ -499,7 +506,7 @@ int TSaveStage::Create(const std::string& Name, unsigned Mode,
   return fd;
 }
 
-void SweepEndedSaves(const std::string& Folder) {
+void SweepEndedSaves(const std::string& Folder, const TStageJudge* Judge) {
   DIR* dir = ::opendir(Folder.c_str());
   if (dir == nullptr) return;
   std::vector<std::string> found;
@@ -517,11 +524,64 @@ void SweepEndedSaves(const std::string& Folder) {
     // and held by no save that still runs, and marked as a save's.
     if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && now - st.st_mtime >= 3 &&
         ::flock(fd, LOCK_EX | LOCK_NB) == 0 && HoldsStageMark(fd)) {
-      EmptyStage(fd);
-      ::rmdir(path.c_str());
+      // What a save writes itself: its mark and a TSafeSaveFile's file, never anything an act
+      // moved there.
+      bool judged = true;
+      for (const std::string& file : StageFiles(fd)) {
+        if (file == SaveStageMarkName || file == "file") continue;
+        if (Judge == nullptr) {
+          judged = false;
+          break;
+        }
+        // One that cannot be put back keeps the stage.
+        if (const std::optional<std::string> back = Judge->Foreign(Folder, fd, file))
+          judged = judged && !PutUnderFreeName(fd, file, Folder + "/" + *back).empty();
+      }
+      if (judged) {
+        EmptyStage(fd);
+        ::rmdir(path.c_str());
+      }
     }
     ::close(fd);
   }
+}
+
+bool RenameIfFree(int FromDir, const std::string& From, const std::string& To) {
+  if (::renameat2(FromDir, From.c_str(), AT_FDCWD, To.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno == EEXIST) return false;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+    throw EFileError("Cannot create file \"" + To + "\". " + SystemErrorText(errno));
+  // A file system that cannot rename without replacing: a second link fails as well when the
+  // name is taken.
+  if (::linkat(FromDir, From.c_str(), AT_FDCWD, To.c_str(), 0) == 0) {
+    ::unlinkat(FromDir, From.c_str(), 0);
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  // Nor links (a FAT stick): the name is looked at right before the rename.
+  struct stat st {};
+  if (::lstat(To.c_str(), &st) == 0 || errno != ENOENT) return false;
+  if (::renameat(FromDir, From.c_str(), AT_FDCWD, To.c_str()) != 0)
+    throw EFileError("Cannot create file \"" + To + "\". " + SystemErrorText(errno));
+  return true;
+}
+
+std::string PutUnderFreeName(int FromDir, const std::string& From, const std::string& Wanted) {
+  const std::size_t slash = Wanted.rfind('/');
+  const std::string folder = Wanted.substr(0, slash + 1);
+  const std::string base = Wanted.substr(slash + 1);
+  const std::size_t dot = base.rfind('.');
+  const bool hasExt = dot != std::string::npos && dot > 0;
+  const std::string stem = hasExt ? base.substr(0, dot) : base;
+  const std::string ext = hasExt ? base.substr(dot) : std::string();
+  try {
+    for (int n = 1; n < 10000; ++n) {
+      const std::string to = n == 1 ? Wanted : folder + stem + "_" + std::to_string(n) + ext;
+      if (RenameIfFree(FromDir, From, to)) return to;
+    }
+  } catch (const EFileError&) {
+  }
+  return {};
 }
 
 // Written with the system's calls rather than QSaveFile, whose failed writes report "Unknown
@@ -591,7 +651,7 @@ void TSafeSaveFile::Finish() {
   if (FFinished) return;
   FDevice.reset();
   // A full disk may show only when the data reaches it.
-  if (::fsync(FFd) != 0) Fail("Cannot write file", errno);
+  if (FFlush && ::fsync(FFd) != 0) Fail("Cannot write file", errno);
   FFinished = true;
 }
 

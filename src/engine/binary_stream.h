@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -292,9 +293,31 @@ class TSaveStage {
   int FFd = -1;
 };
 
-// Removes the stages that ended saves left in Folder: marked folders of this user, a few seconds
-// old, that no running save holds. Nothing here fails a save.
-void SweepEndedSaves(const std::string& Folder);
+// Tells, for a stage an ended save left, what a file there is: the save's own (it goes with the
+// stage), or another's file an act of the save moved there (it goes back beside the stage).
+class TStageJudge {
+ public:
+  virtual ~TStageJudge() = default;
+  // nullopt: the save's own; otherwise the name it goes back under in Folder (a free one like it
+  // when a file has that name).
+  virtual std::optional<std::string> Foreign(const std::string& Folder, int StageFd,
+                                             const std::string& Name) const = 0;
+};
+
+// Sweeps the stages that ended saves left in Folder: marked folders of this user, a few seconds
+// old, that no running save holds. What Judge calls the save's own goes with the stage, and the
+// rest goes back beside it under free names. Without a judge, only a stage holding nothing but
+// what a TSafeSaveFile writes is removed; others wait for a save that can judge them. Nothing
+// here fails a save.
+void SweepEndedSaves(const std::string& Folder, const TStageJudge* Judge = nullptr);
+
+// Gives the file From of the folder FromDir the name To only while no file has it (never
+// replacing what took it meanwhile). False when the name is taken; throws EFileError naming To.
+bool RenameIfFree(int FromDir, const std::string& From, const std::string& To);
+// Gives the file From of the folder FromDir the name Wanted (a full path), or, when a file has it,
+// the first free one of Wanted's stem + "_2", "_3", ... + its extension. The name given; empty when
+// none could be (the file stays where it is). Never throws.
+std::string PutUnderFreeName(int FromDir, const std::string& From, const std::string& Wanted);
 
 // A file being saved: a temporary file in a stage of its own beside the target (TSaveStage),
 // which Commit renames over the target once everything was written and flushed. Dropped without
@@ -319,6 +342,9 @@ class TSafeSaveFile {
   // Flushes what was written to the disk (a full disk may show only here); the temporary file
   // stays, waiting for Commit or CommitNew.
   void Finish();
+  // The file takes its name unflushed (a file that a power cut may lose, taking its name under a
+  // lock that others wait for).
+  void SkipFlush() { FFlush = false; }
   // Flushes the file to the disk and renames it over the target. While a save route of this
   // thread takes the target (TSaveRoute), the route puts the file in place instead.
   void Commit();
@@ -343,6 +369,7 @@ class TSafeSaveFile {
   std::unique_ptr<QFile> FDevice;
   bool FFinished = false;
   bool FCommitted = false;
+  bool FFlush = true;
 };
 
 // A save that decides itself when and how its target file takes its place: while one is routed

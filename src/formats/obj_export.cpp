@@ -432,6 +432,7 @@ bool ExportObjMtl(const std::string& ObjFileName, const std::string& MtlFileName
       } catch (const EStreamError&) {
         // The OBJ file naming the material file could not take its place: the one in place
         // names the side file, which holds the same materials.
+        save->AlsoNaming({side});
       }
     }
   }

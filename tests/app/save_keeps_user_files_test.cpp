@@ -168,7 +168,8 @@ TEST_F(SaveKeepsUserFiles, LookAlikesOfTheTemporaryFilesSurviveEverySave) {
       const TSaveStage stage(Path(saver.Target), saver.Target);
       std::filesystem::copy(stage.Path(), Path(leftover));
     }
-    MakeOld(leftover + "/f1", "half");
+    // What a killed save of a file on its own leaves there: its file, half written.
+    MakeOld(leftover + "/file", "half");
     std::filesystem::last_write_time(
         Path(leftover), std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5));
     // Saved over a file of that name, and once more over the file just written.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -133,15 +134,15 @@ std::string Sha1(const std::string& bytes) {
 
 // Noise of the colour's hue, its own for each seed: pictures that barely compress, each told
 // apart from any other by its pixels.
-QImage NoisePicture(QRgb colour, uint32_t seed) {
+QImage NoisePicture(QRgb colour, uint32_t seed, uint32_t noise = 63) {
   QImage image(kPictureSize, kPictureSize, QImage::Format_RGB32);
   std::mt19937 rng(seed);
   for (int y = 0; y < image.height(); ++y) {
     QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < image.width(); ++x) {
       const uint32_t r = rng();
-      line[x] = qRgb(qRed(colour) ^ (r & 63), qGreen(colour) ^ ((r >> 6) & 63),
-                     qBlue(colour) ^ ((r >> 12) & 63));
+      line[x] = qRgb(qRed(colour) ^ (r & noise), qGreen(colour) ^ ((r >> 6) & noise),
+                     qBlue(colour) ^ ((r >> 12) & noise));
     }
   }
   return image;
@@ -457,6 +458,8 @@ struct TEdit {
   std::string File;
   // Written over in place, as painting programs do; otherwise a new file renamed over it.
   bool InPlace = true;
+  // In place with bytes of the file's size, its modification time put back.
+  bool KeepTimes = false;
   // The name was free when the step was chosen.
   bool Create = false;
 };
@@ -667,6 +670,7 @@ class TSequence {
     const std::vector<std::string> pictures = FilesIn(folder, IsPictureFile);
     if (!pictures.empty() && Chance(75)) {
       edit.File = pictures[Pick(pictures.size())];
+      if (FOptions.TimesKept && Chance(60)) edit.InPlace = edit.KeepTimes = true;
       return edit;
     }
     std::vector<std::string> free;
@@ -785,7 +789,7 @@ class TSequence {
       std::optional<TEdit> edit = PickEdit(fs::path(step.Main.Target).parent_path().string());
       // Written over in place at a moment the save may be reading it, the file would be seen
       // half written; a save held at a rename reads nothing.
-      if (edit && !step.HoldBefore) edit->InPlace = false;
+      if (edit && !step.HoldBefore) edit->InPlace = edit->KeepTimes = false;
       if (edit)
         step.Edit = *edit;
       else
@@ -802,8 +806,9 @@ class TSequence {
   static std::string EditText(const TEdit& e) {
     return "the user " +
            std::string(e.Create    ? "makes "
-                       : e.InPlace ? "writes over "
-                                   : "replaces ") +
+                       : e.KeepTimes ? "writes over (same size, time kept) "
+                       : e.InPlace   ? "writes over "
+                                     : "replaces ") +
            e.File;
   }
 
@@ -910,10 +915,20 @@ class TSequence {
     if (IsPictureFile(fs::path(edit.File).filename().string())) {
       if (!edit.Create) change.Was = FLabels.Of(file);
       const uint32_t k = ++FUserPictures;
-      const QImage image = NoisePicture(qRgb(128, 128, 128), ++FPictureSeeds);
+      QImage image = NoisePicture(qRgb(128, 128, 128), ++FPictureSeeds);
+      bytes = PngBytes(image);
+      if (edit.KeepTimes) {
+        // Less noise until it fits the file's size; the rest after the picture's end, which
+        // readers pass over.
+        const size_t size = static_cast<size_t>(fs::file_size(file));
+        for (uint32_t noise = 31; bytes.size() > size && noise > 0; noise /= 2) {
+          image = NoisePicture(qRgb(128, 128, 128), FPictureSeeds, noise);
+          bytes = PngBytes(image);
+        }
+        if (bytes.size() < size) bytes.resize(size, '\0');
+      }
       change.Now = "user" + std::to_string(k);
       FLabels.Add(image, change.Now);
-      bytes = PngBytes(image);
     } else {
       bytes = "# the user's notes " + std::to_string(++FUserTexts) + "\n";
     }
@@ -927,6 +942,12 @@ class TSequence {
         change.Skipped = "taken meanwhile";
         return change;
       }
+    } else if (edit.KeepTimes && bytes.size() == fs::file_size(file)) {
+      struct stat st {};
+      ::stat(file.c_str(), &st);
+      std::fstream(file, std::ios::in | std::ios::out | std::ios::binary) << bytes;
+      const timespec times[2] = {st.st_atim, st.st_mtim};
+      ::utimensat(AT_FDCWD, file.c_str(), times, 0);
     } else if (edit.InPlace) {
       WriteBytes(file, bytes);
     } else {

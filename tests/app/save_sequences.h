@@ -31,6 +31,11 @@ struct TSaveSequenceOptions {
   // pictures the saves wrote (from then on those pictures are the user's), and the user changing
   // a picture's permissions between saves. Off, a seed makes the very sequence it made before.
   bool UserNames = false;
+  // Also edits that write a picture over in place with bytes of the same size and put its
+  // modification time back (as programs that keep a file's times do), mostly while a save is
+  // held at a rename, so that only the picture's change time tells. Off, a seed makes the very
+  // sequence it made before.
+  bool TimesKept = false;
 };
 
 struct TSaveSequenceResult {

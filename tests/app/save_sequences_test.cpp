@@ -16,7 +16,7 @@
 
 namespace {
 
-void RunSeed(uint32_t seed, bool userNames) {
+void RunSeed(uint32_t seed, bool userNames, bool timesKept = false) {
   QTemporaryDir work;
   ASSERT_TRUE(work.isValid());
   TSaveSequenceOptions options;
@@ -26,6 +26,7 @@ void RunSeed(uint32_t seed, bool userNames) {
   options.VxmInfo = VxmInfoTool();
   options.RenameShim = RenameShimLibrary();
   options.UserNames = userNames;
+  options.TimesKept = timesKept;
   const TSaveSequenceResult result = RunSaveSequence(options);
   EXPECT_TRUE(result.Ok) << result.Report;
 }
@@ -68,6 +69,19 @@ TEST_P(SaveSequencesWithUserNames, KeepEveryModelsPicturesAndTheUsersFiles) {
 // numbered backup in 401, named as it was.
 INSTANTIATE_TEST_SUITE_P(Seeds, SaveSequencesWithUserNames,
                          ::testing::Values(108u, 153u, 202u, 401u), SeedName);
+
+// The same with pictures written over in place with bytes of their size and their modification
+// time put back, mostly while a save is held at a rename.
+class SaveSequencesWithTimesKept : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(SaveSequencesWithTimesKept, KeepEveryModelsPicturesAndTheUsersFiles) {
+  RunSeed(GetParam(), false, true);
+}
+
+// No seed of the first 28 (30 steps) led to a loss with the vxminfo of before saves checked what
+// they move by its bytes; these keep the edits in the suite, whose losses the save tests and
+// scripts show.
+INSTANTIATE_TEST_SUITE_P(Seeds, SaveSequencesWithTimesKept, ::testing::Values(3u), SeedName);
 
 // The sequences test nothing unless their saves really are killed and held: a run whose saves go
 // without the library that does it fails, and so does one whose saves go on past the rename they
