@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "../tests/stepped_time.h"
 #include "app/ui/drag_controller.h"
 #include "app/ui/file_commands_controller.h"
 #include "app/ui/main_scene.h"
@@ -41,6 +42,7 @@ struct TEditorUnderTest {
   TQuietDialogs Dialogs;
   std::unique_ptr<TForm1> Form;
   uint32_t Clock = 100000;
+  TSteppedTime Time{&Clock};
   bool Ready = false;
 
   TEditorUnderTest() {
@@ -55,7 +57,7 @@ struct TEditorUnderTest {
     QApplication::processEvents();
     if (!Form->FileCommands().OpenFileCommand(File, false, QString(), false)) return;
     // Steps come faster than a hand could give them.
-    Form->Drag().StepTransforms->Clock = [this] { return Clock; };
+    Form->Drag().StepTransforms->UseTimeSource(Time);
     Frame();
     Ready = true;
   }

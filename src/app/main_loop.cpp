@@ -116,7 +116,12 @@ namespace {
 TLoopWindow NoWindow;
 }  // namespace
 
-TMainLoop::TMainLoop() : TickCount(GetTickCount32), Window_(&NoWindow) {}
+TMainLoop::TMainLoop() : Window_(&NoWindow) {}
+
+void TMainLoop::UseTimeSource(const TTimeSource& Time) {
+  Time_ = &Time;
+  FrameClock.UseTimeSource(Time);
+}
 
 void TMainLoop::ServeRow(TChange Row) {
   // Cleared before the work: a request the work makes for its own row waits a tick.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/cadencer.h"
+#include "engine/time_source.h"
 #include "model/change_mask.h"
 #include "model/model_records.h"
 
@@ -151,8 +152,11 @@ class TMainLoop {
   // The window the clocks work for; none (every question answered "nothing there") until set.
   void SetWindow(TLoopWindow& Window) { Window_ = &Window; }
 
-  // Milliseconds of a monotonic 32-bit counter; replaceable for tests.
-  std::function<uint32_t()> TickCount;
+  // The clock the loop and its frame clock read (the system's unless set); Time must outlive the
+  // loop's use of it.
+  void UseTimeSource(const TTimeSource& Time);
+  // Milliseconds of the loop's monotonic 32-bit counter.
+  uint32_t TickCount() const { return Time_->TickCount(); }
 
   // A change mask of the document (its Changed signal): the next deferred-update tick serves
   // the rows it asks for and redraws the viewports, whatever the mask holds.
@@ -220,6 +224,7 @@ class TMainLoop {
   TChanges Pending_;
   bool RedrawDue_ = false;
   TLoopWindow* Window_;
+  const TTimeSource* Time_ = &SystemTime();
 };
 
 // "%.1f FPS" with "." as the decimal separator.

@@ -7,8 +7,10 @@
 
 #include "engine/binary_stream.h"
 
-TFilesHistory::TFilesHistory(QObject* Parent) : QObject(Parent) {
-  FileExists = [](const QString& Name) { return !Name.isEmpty() && QFileInfo(Name).isFile(); };
+TFilesHistory::TFilesHistory(QObject* Parent) : QObject(Parent) {}
+
+bool TFilesHistory::FileExists(const QString& FileName) const {
+  return !FileName.isEmpty() && QFileInfo(FileName).isFile();
 }
 
 void TFilesHistory::LoadFromFile(const QString& FileName) {

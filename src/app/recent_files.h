@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 // The list of recently opened and saved model files ("Vexmo3dHistory.ini"): one entry per line,
 // most recent first. An entry is a path, or a path, the separator and an extra text that the
@@ -22,10 +21,10 @@ class TFilesHistory : public QObject {
     QString Hint;     // the whole entry
   };
 
-  // Whether a file exists; replaceable for tests.
-  std::function<bool(const QString&)> FileExists;
-
   explicit TFilesHistory(QObject* Parent = nullptr);
+
+  // Whether a file exists: the file system's answer; a test's history gives its own.
+  virtual bool FileExists(const QString& FileName) const;
 
   const QStringList& Entries() const { return Entries_; }
 

@@ -48,7 +48,7 @@ void TRunLog::Close() {
 void TRunLog::WriteLog(const std::string& Text, int32_t Step, int32_t SubStep, int32_t SubStep2,
                        bool WithTime) {
   if (!Stream_) return;
-  const std::string Line = FormatLine(Text, Step, SubStep, SubStep2, WithTime, Now());
+  const std::string Line = FormatLine(Text, Step, SubStep, SubStep2, WithTime, Time_->TimeOfDay());
   if (Stream_->write(Line.data(), static_cast<qint64>(Line.size())) !=
           static_cast<qint64>(Line.size()) ||
       !Stream_->flush()) {

@@ -4,16 +4,18 @@
 #include <QFile>
 #include <QString>
 #include <QTime>
-#include <functional>
 #include <memory>
 #include <string>
+
+#include "engine/time_source.h"
 
 // The optional trace of start-up and shut-down ("log.txt"), switched on by the first
 // command-line argument "/savemode1". Lines are 8-bit text ended by CR LF.
 class TRunLog {
  public:
-  // The time of day a line is stamped with; replaceable for tests.
-  std::function<QTime()> Now = [] { return QTime::currentTime(); };
+  // The clock whose time of day stamps the lines (the system's unless set); Time must outlive
+  // the log's use of it.
+  void UseTimeSource(const TTimeSource& Time) { Time_ = &Time; }
 
   // One line as the log writes it, CR LF included. A step of -1 means none; a sub-step is
   // written only after a step and the second sub-step only after the sub-step.
@@ -39,6 +41,7 @@ class TRunLog {
 
  private:
   std::unique_ptr<QFile> Stream_;
+  const TTimeSource* Time_ = &SystemTime();
 };
 
 // True when the text is "/savemode1", ASCII letters compared without regard to case.

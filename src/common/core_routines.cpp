@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "common/string_toolkit.h"
+#include "engine/time_source.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ int64_t MonotonicMs() {
 }
 
 uint32_t GetTickCount32() {
-  return static_cast<uint32_t>(static_cast<uint64_t>(MonotonicMs()));
+  return SystemTime().TickCount();
 }
 
 void StartTicks() {

@@ -3,8 +3,10 @@
 #include <QGuiApplication>
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "common/core_routines.h"
+#include "engine/time_source.h"
 
 namespace {
 
@@ -36,10 +38,8 @@ constexpr std::array<std::pair<TShiftState, float>, 6> CalcEditWheelTable{{
     {ssAlt | ssCtrl, 0.001f},
 }};
 
-std::function<uint32_t()>& WheelClock() {
-  static std::function<uint32_t()> Clock;
-  return Clock;
-}
+// The wheel throttles' clock in use; null for the system's.
+const TTimeSource* WheelTime = nullptr;
 
 struct TKeyState {
   std::array<bool, 256> Down{};
@@ -130,12 +130,11 @@ float CalcEditWheelFactor(TShiftState Shift) {
 }
 
 uint32_t WheelClockNow() {
-  if (const auto& Clock = WheelClock()) return Clock();
-  return GetTickCount32();
+  return (WheelTime ? *WheelTime : SystemTime()).TickCount();
 }
 
-void SetWheelClock(std::function<uint32_t()> Clock) {
-  WheelClock() = std::move(Clock);
+const TTimeSource* UseWheelTime(const TTimeSource* Time) {
+  return std::exchange(WheelTime, Time);
 }
 
 bool TWheelThrottle::Due(uint32_t Now, uint32_t MinDelay) const {

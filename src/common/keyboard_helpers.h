@@ -1,14 +1,15 @@
 #pragma once
 
 // Keyboard and mouse helpers without widgets: the modifier-key step factors of numeric stepping,
-// the signed step of a key, the wheel throttle with its replaceable clock, the key-state query
+// the signed step of a key, the wheel throttle with its clock, the key-state query
 // (the mouse wheel answers as two virtual keys) and the Russian-to-US key translation.
 
 #include <QtCore/qnamespace.h>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
+
+class TTimeSource;
 
 // The modifier keys and mouse buttons held during an input event, one bit each.
 using TShiftState = uint16_t;
@@ -80,10 +81,10 @@ float KeyStep(TShiftState Shift, uint16_t Key, bool AllowWS);
 // The factor table of the calculator-edit wheel step (Shift 10, Alt 0.01, Shift+Alt 1000, ...).
 float CalcEditWheelFactor(TShiftState Shift);
 
-// The millisecond clock of all wheel throttles; tests install their own. An empty function puts
-// the system tick counter back.
+// The millisecond clock of all wheel throttles: the system's tick count unless another source is
+// in use (null: the system's again). UseWheelTime returns the source used before.
 uint32_t WheelClockNow();
-void SetWheelClock(std::function<uint32_t()> Clock);
+const TTimeSource* UseWheelTime(const TTimeSource* Time);
 
 // Drops wheel notches that come too soon after the last accepted one, because one notch of many
 // wheels arrives as several events. Elapsed times are taken modulo 2^32, and the very first

@@ -1,24 +1,15 @@
 #include "engine/cadencer.h"
 
-#include <chrono>
-
-TGLCadencer::TGLCadencer() {
-  Clock = [] {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-  };
-}
-
 void TGLCadencer::SetEnabled(bool Value) {
   if (Value == Enabled_) return;
   Enabled_ = Value;
-  if (Enabled_) LastTime_ = Clock();
+  if (Enabled_) LastTime_ = Time_->Seconds();
   if (OnEnabledChanged) OnEnabledChanged(Enabled_);
 }
 
 bool TGLCadencer::Tick() {
   if (!Enabled_ || InProgress_) return false;
-  const double Now = Clock();
+  const double Now = Time_->Seconds();
   const double Delta = Now - LastTime_;
   if (Delta < MinDeltaTime_) return false;
   LastTime_ = Now;

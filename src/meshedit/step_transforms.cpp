@@ -64,12 +64,12 @@ float TStepTransforms::ScaleStepFactor(float Step) {
 }
 
 bool TStepTransforms::TooSoon() {
-  const uint32_t Now = Clock ? Clock() : GetTickCount32();
+  const uint32_t Now = FTime->TickCount();
   return AnyStepTaken && TicksBetween(LastStepTime, Now) < 50;
 }
 
 void TStepTransforms::StepDone() {
-  LastStepTime = Clock ? Clock() : GetTickCount32();
+  LastStepTime = FTime->TickCount();
   AnyStepTaken = true;
 }
 

@@ -9,8 +9,8 @@
 
 #include <QPoint>
 #include <cstdint>
-#include <functional>
 
+#include "engine/time_source.h"
 #include "engine/vector_types.h"
 
 class TMsEdit;
@@ -19,8 +19,8 @@ class TStepTransforms {
  public:
   explicit TStepTransforms(TMsEdit& Editor) : Ed(Editor) {}
 
-  // Milliseconds of a monotonic clock; the program's tick count when empty.
-  std::function<uint32_t()> Clock;
+  // The clock that spaces the steps (the system's unless set); Time must outlive its use.
+  void UseTimeSource(const TTimeSource& Time) { FTime = &Time; }
   // The "Texture coord" page of the step panels is shown (else "Points"): the steps go to the
   // texture editor's commands through the editor host. The morph page and the work axes (the
   // document's work point) come from the controller.
@@ -57,4 +57,5 @@ class TStepTransforms {
   void RotateTexture(TAffineVector& Pending);
 
   TMsEdit& Ed;
+  const TTimeSource* FTime = &SystemTime();
 };

@@ -105,7 +105,10 @@ uint64_t NextRandom(uint64_t& State) {
 // A text of a conversion's message: a long one shows its start.
 std::string Shown(const std::string& S) {
   constexpr size_t kShown = 100;
-  return S.size() <= kShown ? S : S.substr(0, kShown) + "...";
+  // One object, built in place: GCC 12 at -O2 warns (falsely) on a moved copy of a short text.
+  std::string Start(S, 0, kShown);
+  if (S.size() > kShown) Start.append("...");
+  return Start;
 }
 
 // The 0-based start of the first Sub in S, or npos. Linear in the two lengths whatever the

@@ -23,8 +23,10 @@ const std::string kEmptyText;
 std::string ClippedMessage(std::string_view Text) {
   constexpr size_t kShown = 2000;
   if (Text.size() <= kShown) return std::string(Text);
-  return std::string(Text.substr(0, kShown)) + "... (" + std::to_string(Text.size()) +
-         " characters)";
+  // Built in place: GCC 12 at -O2 warns (falsely) on a moved temporary of a text sum.
+  std::string Clipped(Text.substr(0, kShown));
+  Clipped.append("... (").append(std::to_string(Text.size())).append(" characters)");
+  return Clipped;
 }
 }  // namespace
 

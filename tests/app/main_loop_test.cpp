@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "../stepped_time.h"
+
 namespace {
 
 // The request bits by name, in the order the timer must serve them; kept apart from the loop's
@@ -81,6 +83,7 @@ struct FakeWindow : TLoopWindow {
 struct LoopFixture : ::testing::Test {
   uint32_t Now = 100000;
   double Seconds = 0;
+  TSteppedTime Time{&Now, &Seconds};
   FakeWindow Window;
   TMainLoop Loop;
   std::vector<std::string> Done;
@@ -89,8 +92,7 @@ struct LoopFixture : ::testing::Test {
 
   LoopFixture() {
     Loop.SetWindow(Window);
-    Loop.TickCount = [this] { return Now; };
-    Loop.FrameClock.Clock = [this] { return Seconds; };
+    Loop.UseTimeSource(Time);
     Window.OnMainUpdate = [this](double Dt, double T) {
       Updates.emplace_back(Dt, T);
       return UpdateChanges;
@@ -383,8 +385,9 @@ TEST(DashPattern, IsTheBasePatternRotatedLeft) {
 TEST(FrameClock, ProgressesOnlyAfterItsMinimumStepAndNotAcrossAPause) {
   double Seconds = 10;
   std::vector<std::pair<double, double>> Progress;
+  const TSteppedTime Time(nullptr, &Seconds);
   TGLCadencer Clock;
-  Clock.Clock = [&] { return Seconds; };
+  Clock.UseTimeSource(Time);
   Clock.OnProgress = [&](double Dt, double T) { Progress.emplace_back(Dt, T); };
   Clock.SetMinDeltaTime(1.0 / 200);
   EXPECT_FALSE(Clock.Tick());  // disabled

@@ -9,14 +9,23 @@
 
 namespace {
 
+// A history over a made-up file system: the files in Existing.
+class TKnownFilesHistory : public TFilesHistory {
+ public:
+  explicit TKnownFilesHistory(const std::set<QString>& Existing) : Existing_(Existing) {}
+  bool FileExists(const QString& FileName) const override { return Existing_.count(FileName) > 0; }
+
+ private:
+  const std::set<QString>& Existing_;
+};
+
 struct HistoryFixture : ::testing::Test {
-  TFilesHistory History;
   std::set<QString> Existing;
+  TKnownFilesHistory History{Existing};
   int MenuBuilds = 0;
   std::vector<std::pair<QString, QString>> Opened;
   QMetaObject::Connection MenuLink;
   HistoryFixture() {
-    History.FileExists = [this](const QString& N) { return Existing.count(N) > 0; };
     MenuLink = QObject::connect(&History, &TFilesHistory::MenuChanged, [this] { ++MenuBuilds; });
     QObject::connect(&History, &TFilesHistory::OpenFileRequested,
                      [this](const QString& F, const QString& E) { Opened.emplace_back(F, E); });
@@ -109,8 +118,7 @@ TEST_F(HistoryFixture, EachFileKeepsOneEntry) {
   Existing = {"/l.md3", "/m.vxm"};
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.What);
-    TFilesHistory Fresh;
-    Fresh.FileExists = History.FileExists;
+    TKnownFilesHistory Fresh(Existing);
     QObject::connect(&Fresh, &TFilesHistory::MenuChanged, [] {});
     std::vector<std::pair<QString, QString>> Requests;
     QObject::connect(&Fresh, &TFilesHistory::OpenFileRequested,

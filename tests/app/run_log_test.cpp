@@ -48,8 +48,11 @@ TEST(RunLog, SaveModeArgumentIgnoresCaseOfAsciiLettersOnly) {
 TEST(RunLog, WritesHeaderAndLinesOnlyWhenOpen) {
   QTemporaryDir Dir;
   const QString Name = Dir.filePath("log.txt");
+  struct TOneTime : TTimeSource {
+    QTime TimeOfDay() const override { return QTime(1, 2, 3, 4); }
+  } Time;
   TRunLog Log;
-  Log.Now = [] { return QTime(1, 2, 3, 4); };
+  Log.UseTimeSource(Time);
   Log.WriteLog("ignored", 1);
   EXPECT_FALSE(QFile::exists(Name));
   Log.Open(Name);

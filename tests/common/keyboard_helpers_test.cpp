@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../stepped_time.h"
 #include "common/calc_edit_logic.h"
 #include "common/core_routines.h"
 
@@ -77,9 +78,11 @@ TEST(KeyboardHelpers, WheelThrottleDropsEarlyNotchesWithoutRestartingTheDelay) {
 }
 
 TEST(KeyboardHelpers, InjectedClock) {
-  SetWheelClock([] { return 1234u; });
+  const uint32_t Now = 1234;
+  const TSteppedTime Time(&Now);
+  UseWheelTime(&Time);
   EXPECT_EQ(WheelClockNow(), 1234u);
-  SetWheelClock(nullptr);
+  EXPECT_EQ(UseWheelTime(nullptr), &Time);
   EXPECT_NEAR(WheelClockNow(), GetTickCount32(), 1000);
 }
 

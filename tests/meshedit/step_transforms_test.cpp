@@ -8,6 +8,7 @@
 
 #include "../fake_host.h"
 #include "../model/mesh_fixtures.h"
+#include "../stepped_time.h"
 #include "engine/vector_geometry.h"
 #include "meshedit/mesh_edit.h"
 #include "meshedit/model_lists.h"
@@ -46,7 +47,7 @@ class StepTransformsTest : public ::testing::Test {
     Ed.UpdateGroups();
     Ed.SyncronizeMeshToPoints(0);
     Lists.Points.SetCount(Positions.Count());
-    S.Clock = [this] { return Now; };
+    S.UseTimeSource(Time);
     Doc.EmitChanges();
   }
 
@@ -108,6 +109,7 @@ class StepTransformsTest : public ::testing::Test {
   TVectorList Colors;
   uint8_t Scope = 0;
   uint32_t Now = 1000;
+  TSteppedTime Time{&Now};
   TAffineVector& WorkPoint = Doc.WorkPoint.Position;
   TMatrix& Axes = Doc.WorkPoint.Rotation;
   bool CentreOfMass = false, MorphPage = false;

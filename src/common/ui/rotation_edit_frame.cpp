@@ -47,8 +47,6 @@ int RotationAngleLabelWidth(const QLabel* Label) {
 TRotateFrame1::TRotateFrame1(QWidget* Parent) : QWidget(Parent) {
   resize(191, 61);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  AskLive = InputQueryXYZLive;
-  AskThree = InputQueryThreeSingles;
   const char* Captions[] = {"X", "Y", "Z"};
   const char* Colours[] = {"#ff0000", "#00ff00", "#0000ff"};
   QFont AxisFont("Arial");
@@ -230,7 +228,7 @@ void TRotateFrame1::SetXYZ1Click() {
   TAffineVector V{Angles[0] * DegPerRad, Angles[1] * DegPerRad, Angles[2] * DegPerRad};
   if (HostFormName.isEmpty()) HostFormName = "Form1";
   if (FindWindow(HostFormName)) {
-    AskLive(
+    FDialogs->QueryXYZLive(
         "Rotation", QString::fromUtf8("Enter new rotation, \u00B0"), V[0], V[1], V[2], HostFormName,
         [this](QObject* Sender) { LivePreviewTick(Sender); }, -180, 180, -180, 180, -180, 180, 1, 1,
         1);
@@ -238,8 +236,8 @@ void TRotateFrame1::SetXYZ1Click() {
     SetAnglesDegrees(V);
     return;
   }
-  if (AskThree("Rotation", "Set rotation", V[0], V[1], V[2], -180, 180, -180, 180, -180, 180, 1, 1,
-               1)) {
+  if (FDialogs->QueryThreeSingles("Rotation", "Set rotation", V[0], V[1], V[2], -180, 180, -180,
+                                  180, -180, 180, 1, 1, 1)) {
     SetAnglesDegrees(V);
   }
 }

@@ -8,8 +8,8 @@
 #include <QString>
 #include <QWidget>
 #include <array>
-#include <functional>
 
+#include "common/ui/value_dialogs.h"
 #include "engine/vector_types.h"
 
 class QAction;
@@ -49,16 +49,9 @@ class TRotateFrame1 : public QWidget {
   void Setalltozero1Click();
   void RotatearoundX901Click(QAction* Item);
 
-  // The two dialogs of Set XYZ, replaceable so that tests need no modal window: the live X/Y/Z
-  // dialog (caption, prompt, values, host name, preview event, bounds, steps) and the plain
-  // three-value dialog for when no host window exists.
-  std::function<bool(const QString&, const QString&, float&, float&, float&, const QString&,
-                     std::function<void(QObject*)>, float, float, float, float, float, float,
-                     int32_t, int32_t, int32_t)>
-      AskLive;
-  std::function<bool(const QString&, const QString&, float&, float&, float&, float, float, float,
-                     float, float, float, int32_t, int32_t, int32_t)>
-      AskThree;
+  // The dialogs of Set XYZ: the live X/Y/Z dialog, or the plain three-value dialog when no host
+  // window exists. The input dialogs unless set; Dialogs must outlive the frame's use of them.
+  void UseDialogs(TValueDialogs& Dialogs) { FDialogs = &Dialogs; }
 
   TAffineVector Angles{0, 0, 0};
   bool EditEnabled = false;
@@ -99,6 +92,7 @@ class TRotateFrame1 : public QWidget {
   void FrameContextPopup(const QPoint& Pos);
 
   THoverPopup* Hover;
+  TValueDialogs* FDialogs = &InputDialogs();
   // The width the right-anchored parts stand for. A resize made while the frame is hidden
   // reports no old size, so the frame keeps its own record.
   int32_t FPlacedWidth = 191;

@@ -42,10 +42,6 @@ QLabel* MakeLabel(QWidget* Parent, const QString& Caption, int X, int Y, const c
 TAllEditPanel1::TAllEditPanel1(QWidget* Parent) : QWidget(Parent) {
   resize(200, 28);
   setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
-  AskValue = [](const QString& Caption, const QString& Prompt, long double& Value, double Min,
-                double Max, int32_t Step) {
-    return InputQueryExtended(Caption, Prompt, Value, Min, Max, Step);
-  };
   const char* Captions[] = {"X", "Y", "Z"};
   const char* Colours[] = {"#ff0000", "#00ff00", "#0000ff"};
   const int LabelX[] = {0, 49, 98};
@@ -114,7 +110,7 @@ void TAllEditPanel1::MovebyX1Click(QAction* Item) {
   if (Axis < 0 || Axis > 2) return;
   static const char* const kPrompts[] = {"Enter X :", "Enter Y :", "Enter Z :"};
   long double V = LastAskedValue;
-  if (!AskValue("", kPrompts[Axis], V, -1000000, 1000000, 1)) return;
+  if (!FDialogs->QueryExtended("", kPrompts[Axis], V, -1000000, 1000000, 1)) return;
   LastAskedValue = static_cast<float>(V);
   Pending.Move = {0, 0, 0};
   Pending.Move[static_cast<size_t>(Axis)] = LastAskedValue;
@@ -125,7 +121,7 @@ void TAllEditPanel1::MovebyX1Click(QAction* Item) {
 
 void TAllEditPanel1::All1Click() {
   long double V = LastAskedValue;
-  if (!AskValue("", "Enter a value:", V, -1000000, 1000000, 1)) return;
+  if (!FDialogs->QueryExtended("", "Enter a value:", V, -1000000, 1000000, 1)) return;
   LastAskedValue = static_cast<float>(V);
   Pending.Move = {LastAskedValue, LastAskedValue, LastAskedValue};
   Pending.Axis = 3;

@@ -7,9 +7,9 @@
 
 #include <QWidget>
 #include <array>
-#include <functional>
 
 #include "common/edit_frame_logic.h"
+#include "common/ui/value_dialogs.h"
 
 class QAction;
 class QLabel;
@@ -29,10 +29,9 @@ class TAllEditPanel1 : public QWidget {
   void All1Click();
   void Move1Click();
 
-  // Asks for a value (caption, prompt, in/out value, bounds, wheel step); true on OK. The input
-  // dialog by default; tests put an answer here instead of a modal window.
-  std::function<bool(const QString&, const QString&, long double&, double, double, int32_t)>
-      AskValue;
+  // The dialog that asks for a value: the input dialog unless set; Dialogs must outlive the
+  // panel's use of them.
+  void UseDialogs(TValueDialogs& Dialogs) { FDialogs = &Dialogs; }
 
   bool EditEnabled = false;
   TAffineVector& PendingMove() { return Pending.Move; }
@@ -69,4 +68,5 @@ class TAllEditPanel1 : public QWidget {
 
   TPendingMove Pending;
   THoverPopup* Hover;
+  TValueDialogs* FDialogs = &InputDialogs();
 };

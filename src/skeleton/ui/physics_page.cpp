@@ -86,7 +86,6 @@ void FillCombo(QComboBox* Combo, const std::string& Lines, int32_t Index) {
 TPhysicsPage::TPhysicsPage(TVXMPhysEdit& Editor, TEditorHost& Host, QWidget* Parent)
     : QWidget(Parent), FEd(Editor), FHost(Host) {
   setObjectName(QStringLiteral("PhysicsPage"));
-  Clock = [] { return GetTickCount32(); };
   auto* Layout = new QVBoxLayout(this);
   Layout->setContentsMargins(0, 0, 0, 0);
   auto* Panel8 = new QWidget(this);
@@ -614,7 +613,7 @@ void TPhysicsPage::RedrawJointLines() {
 
 void TPhysicsPage::HighlightTags(const std::vector<int32_t>& Tags) {
   if (FPreview != nullptr) FPreview->Highlight(Tags, true);
-  FEd.StartHighlight(Clock());
+  FEd.StartHighlight(FTime->TickCount());
 }
 
 void TPhysicsPage::BodyCommand(const std::function<bool()>& Command) {
@@ -900,7 +899,7 @@ void TPhysicsPage::ToolButton120Click() {
 // ---- Preview services ----
 
 bool TPhysicsPage::CheckHighlight() {
-  if (!FEd.CheckHighlight(Clock())) return false;
+  if (!FEd.CheckHighlight(FTime->TickCount())) return false;
   if (FPreview != nullptr) FPreview->Unhighlight();
   return true;
 }

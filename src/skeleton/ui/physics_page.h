@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/time_source.h"
 #include "skeleton/phys_edit.h"
 
 class QCheckBox;
@@ -46,8 +47,8 @@ class TPhysicsPage : public QWidget {
   // The window's command runner (one change mask, no exception past the event loop); without
   // one, as in tests, commands run directly.
   void SetRunner(TCommandRunner* Runner) { FRunner = Runner; }
-  // Milliseconds of the system clock, for the highlight.
-  std::function<uint32_t()> Clock;
+  // The clock of the highlight (the system's unless set); Time must outlive the page's use of it.
+  void UseTimeSource(const TTimeSource& Time) { FTime = &Time; }
   // F2 released on the tree renames; off where the window's key handler routes the key.
   bool RenameOnF2 = true;
   // The tree has the keyboard focus (F2 renames its record).
@@ -164,6 +165,7 @@ class TPhysicsPage : public QWidget {
   TEditorHost& FHost;
   TCommandRunner* FRunner = nullptr;
   TPhysicsPreviewObjects* FPreview = nullptr;
+  const TTimeSource* FTime = &SystemTime();
   bool FActive = false;
   bool FPreviewVisible = true;
   bool FBodyEventsOn = true;

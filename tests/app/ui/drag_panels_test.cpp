@@ -17,6 +17,7 @@
 
 #include "../../main_window_fixture.h"
 #include "../../model/mesh_fixtures.h"
+#include "../../stepped_time.h"
 #include "app/ui/drag_controller.h"
 #include "app/ui/main_scene.h"
 #include "app/ui/mesh_editor_controller.h"
@@ -61,6 +62,16 @@ class TSetByFive : public TStepPanelsQueries {
   const TForm1& Form_;
 };
 
+// The value dialog answers Value.
+struct TAnswerValue : TValueDialogs {
+  long double Value = 0;
+  bool QueryExtended(const QString&, const QString&, long double& V, double, double,
+                     int32_t) override {
+    V = Value;
+    return true;
+  }
+};
+
 TMeshA Quad() {
   TMeshA M;
   M.Name = "Quad";
@@ -84,11 +95,11 @@ struct DragPanelsTest : TShownMainWindowWith<NoDialogs> {
     if (HasFatalFailure()) return;
     QApplication::setActiveWindow(Form.get());
     ASSERT_NE(Form->Drag().StepTransforms, nullptr);
-    Form->Drag().StepTransforms->Clock = [this] { return Now; };
-    SetWheelClock([this] { return Now; });
+    Form->Drag().StepTransforms->UseTimeSource(Time);
+    UseWheelTime(&Time);
   }
   void TearDown() override {
-    SetWheelClock(nullptr);
+    UseWheelTime(nullptr);
     TShownMainWindowWith<NoDialogs>::TearDown();
   }
   TAffineVector Point(int I) const {
@@ -102,6 +113,8 @@ struct DragPanelsTest : TShownMainWindowWith<NoDialogs> {
   }
 
   uint32_t Now = 100000;
+  TSteppedTime Time{&Now};
+  TAnswerValue Answer;
 };
 
 TEST_F(DragPanelsTest, PanelKeysWheelAndPopupItemsEditTheSelectedPoints) {
@@ -135,11 +148,8 @@ TEST_F(DragPanelsTest, PanelKeysWheelAndPopupItemsEditTheSelectedPoints) {
   // The Scale panel's popup item takes the entered value as the factor itself.
   Now += 100;
   F.Loop.Timer1Timer();  // the points are redrawn
-  F.Drag().AllEditPanel12->AskValue = [](const QString&, const QString&, long double& V, double,
-                                         double, int32_t) {
-    V = 2;
-    return true;
-  };
+  Answer.Value = 2;
+  F.Drag().AllEditPanel12->UseDialogs(Answer);
   F.Drag().AllEditPanel12->MovebyX1->trigger();
   EXPECT_EQ(Point(1)[0], 11);                       // both points sit at X = 11: the middle stays
   Child<QCheckBox>("CheckBox2")->setChecked(true);  // round the work point at the origin
@@ -156,11 +166,8 @@ TEST_F(DragPanelsTest, PanelKeysWheelAndPopupItemsEditTheSelectedPoints) {
 
   // A quarter turn about Z entered in the Rotate panel, round the work point.
   Now += 100;
-  F.Drag().AllEditPanel13->AskValue = [](const QString&, const QString&, long double& V, double,
-                                         double, int32_t) {
-    V = 90;
-    return true;
-  };
+  Answer.Value = 90;
+  F.Drag().AllEditPanel13->UseDialogs(Answer);
   F.Drag().AllEditPanel13->MovebyZ1->trigger();
   EXPECT_NEAR(Point(1)[0], 5, 1e-4f);
   EXPECT_NEAR(Point(1)[1], -22, 1e-4f);

@@ -15,6 +15,7 @@
 #include "../../common/ui/dialog_test_support.h"
 #include "../../main_window_fixture.h"
 #include "../../model/mesh_fixtures.h"
+#include "../../stepped_time.h"
 #include "app/data_paths.h"
 #include "app/file_dispatch.h"
 #include "app/ui/file_commands_controller.h"
@@ -108,7 +109,8 @@ TEST_F(ViewSettingsTest, WheelOverBendStepsOncePerFiftyMilliseconds) {
   auto* Bend = Child<QDoubleSpinBox>("RxCalcEdit2");
   ASSERT_NE(Bend, nullptr);
   uint32_t Now = 5000;
-  SetWheelClock([&Now] { return Now; });
+  const TSteppedTime Time(&Now);
+  UseWheelTime(&Time);
   const auto Notch = [Bend](Qt::KeyboardModifiers Keys) {
     QWheelEvent E(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Keys,
                   Qt::NoScrollPhase, false);
@@ -124,7 +126,7 @@ TEST_F(ViewSettingsTest, WheelOverBendStepsOncePerFiftyMilliseconds) {
     Notch(S.Keys);
     EXPECT_DOUBLE_EQ(Bend->value(), S.Value) << Now;
   }
-  SetWheelClock(nullptr);
+  UseWheelTime(nullptr);
 }
 
 TEST_F(ViewSettingsTest, ColourCommandsRecolourAndStoreOrCancel) {

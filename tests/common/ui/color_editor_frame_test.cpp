@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "../../stepped_time.h"
 #include "common/keyboard_helpers.h"
 #include "common/ui/color_pick.h"
 
@@ -17,13 +18,13 @@ namespace {
 class ColorEditorFrame : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetWheelClock([this] { return Now; });
+    UseWheelTime(&Time);
     Frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame));
     QApplication::setActiveWindow(&Frame);
   }
   void TearDown() override {
-    SetWheelClock(nullptr);
+    UseWheelTime(nullptr);
     SetPickColorHandler(nullptr);
   }
   void Wheel(int Delta, Qt::KeyboardModifiers Mods = Qt::NoModifier) {
@@ -36,6 +37,7 @@ class ColorEditorFrame : public ::testing::Test {
   TRColorEditor Frame;
   QSignalSpy Changes{&Frame, &TRColorEditor::OnChange};
   uint32_t Now = 100000;
+  TSteppedTime Time{&Now};
 };
 
 TEST_F(ColorEditorFrame, SetColorVectorFiresOnceAndClamps) {

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QTreeWidgetItem>
 
+#include "../../stepped_time.h"
 #include "common/ui/calc_edit.h"
 
 namespace {
@@ -76,7 +77,8 @@ TEST(ControlHelpers, RestartTimerStartsTheIntervalAgain) {
 
 TEST(ControlHelpers, CalcEditWheelStepThrottlesAndUsesItsOwnTable) {
   uint32_t Now = 100000;
-  SetWheelClock([&] { return Now; });
+  const TSteppedTime Time(&Now);
+  UseWheelTime(&Time);
   TRxCalcEdit Edit;
   Edit.MinValue = -1e9L;
   Edit.MaxValue = 1e9L;
@@ -94,5 +96,5 @@ TEST(ControlHelpers, CalcEditWheelStepThrottlesAndUsesItsOwnTable) {
   CalcEditWheelStep(&NotAnEdit, 0, 120, 1, 50);
   CalcEditWheelStep(&Edit, 0, 120, 1, 50);  // the other sender did not take the slot
   EXPECT_EQ(Edit.Value(), 1 - 2000 + 1);
-  SetWheelClock(nullptr);
+  UseWheelTime(nullptr);
 }

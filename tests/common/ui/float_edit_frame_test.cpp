@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "../../stepped_time.h"
 #include "common/core_routines.h"
 #include "common/ui/calc_edit.h"
 #include "common/ui/control_helpers.h"
@@ -19,7 +20,7 @@ namespace {
 class FloatEditFrame : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetWheelClock([this] { return Now; });
+    UseWheelTime(&Time);
     SetBeepHandler([this] { ++Beeps; });
     SetShowMessageHandler([this](const QString& Text) { Messages << Text; });
     Frame.show();
@@ -28,7 +29,7 @@ class FloatEditFrame : public ::testing::Test {
     QApplication::setActiveWindow(&Frame);
   }
   void TearDown() override {
-    SetWheelClock(nullptr);
+    UseWheelTime(nullptr);
     SetBeepHandler(nullptr);
     SetShowMessageHandler(nullptr);
   }
@@ -41,6 +42,7 @@ class FloatEditFrame : public ::testing::Test {
 
   TFFloatEdit Frame;
   uint32_t Now = 100000;
+  TSteppedTime Time{&Now};
   int Beeps = 0;
   QStringList Messages;
 };

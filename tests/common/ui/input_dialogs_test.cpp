@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 
+#include "../../stepped_time.h"
 #include "common/ui/calc_edit.h"
 #include "common/vector_text_forms.h"
 #include "dialog_test_support.h"
@@ -171,7 +172,8 @@ TEST(InputDialogs, VectorNeedsThreeElements) {
 
 TEST(InputDialogs, WheelAndClipboard) {
   uint32_t Now = 500000;
-  SetWheelClock([&] { return Now; });
+  const TSteppedTime Time(&Now);
+  UseWheelTime(&Time);
   long double A = 1, B = 2.5L, C = -3;
   WhenDialogOpens<TInputDialog>([&](TInputDialog& D) {
     TRxCalcEdit* E1 = Calc(D, "calc1");
@@ -201,7 +203,7 @@ TEST(InputDialogs, WheelAndClipboard) {
   EXPECT_EQ(A, 4);
   EXPECT_EQ(B, 100);
   EXPECT_EQ(C, -6);
-  SetWheelClock(nullptr);
+  UseWheelTime(nullptr);
 }
 
 TEST(InputDialogs, LongPromptPushesTheRowsDown) {

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "../../stepped_time.h"
 #include "common/ui/calc_edit.h"
 #include "common/ui/input_dialogs.h"
 #include "common/vector_text_forms.h"
@@ -30,7 +31,8 @@ TEST(LivePreviewDialog, PreviewsThroughTheHostsHintAndCleansUp) {
     Seen << Host.toolTip();
   };
   uint32_t Now = 900000;
-  SetWheelClock([&] { return Now; });
+  const TSteppedTime Time(&Now);
+  UseWheelTime(&Time);
   float X = 10, Y = 20, Z = 30;
   WhenDialogOpens<TInputDialog>([&](TInputDialog& D) {
     EXPECT_EQ(Host.toolTip().toStdString(), FormatXYZ(10, 20, 30));
@@ -60,7 +62,7 @@ TEST(LivePreviewDialog, PreviewsThroughTheHostsHintAndCleansUp) {
                                  -360, 360, 1, 1, 1));
   EXPECT_EQ(X, 10);
   EXPECT_TRUE(Host.toolTip().isEmpty());
-  SetWheelClock(nullptr);
+  UseWheelTime(nullptr);
 }
 
 TEST(LivePreviewDialog, TwoDialogsOnOneHostEachHaveTheirOwnTimer) {

@@ -19,10 +19,27 @@
 
 namespace {
 
+// The dialogs of Set XYZ, answered by the test instead of a modal window.
+struct TAnsweringDialogs : TValueDialogs {
+  std::function<bool(const QString& Prompt, const QString& HostName, const TPreviewEvent& Preview)>
+      Live;
+  std::function<bool(const QString& Prompt, float& X, float& Y, float& Z)> Three;
+  bool QueryXYZLive(const QString&, const QString& Prompt, float&, float&, float&,
+                    const QString& HostName, TPreviewEvent Preview, float, float, float, float,
+                    float, float, int32_t, int32_t, int32_t) override {
+    return Live && Live(Prompt, HostName, Preview);
+  }
+  bool QueryThreeSingles(const QString&, const QString& Prompt, float& X, float& Y, float& Z, float,
+                         float, float, float, float, float, int32_t, int32_t, int32_t) override {
+    return Three && Three(Prompt, X, Y, Z);
+  }
+};
+
 class RotationEditFrame : public ::testing::Test {
  protected:
   void SetUp() override {
     SetBeepHandler([this] { ++Beeps; });
+    Frame.UseDialogs(Dialogs);
     Frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame));
   }
@@ -38,6 +55,7 @@ class RotationEditFrame : public ::testing::Test {
     return nullptr;
   }
 
+  TAnsweringDialogs Dialogs;
   TRotateFrame1 Frame;
   QSignalSpy Changes{&Frame, &TRotateFrame1::OnChange};
   int Beeps = 0;
@@ -116,9 +134,7 @@ TEST_F(RotationEditFrame, CancelledLivePreviewRestoresTheAngles) {
   Frame.HostFormName = "RotHost";
   Frame.SetAnglesDegrees({5, 6, 7});
   QTimer Tick;
-  Frame.AskLive = [&](const QString&, const QString& Prompt, float&, float&, float&,
-                      const QString& HostName, std::function<void(QObject*)> Preview, float, float,
-                      float, float, float, float, int32_t, int32_t, int32_t) {
+  Dialogs.Live = [&](const QString& Prompt, const QString& HostName, const TPreviewEvent& Preview) {
     EXPECT_EQ(Prompt, QString::fromUtf8("Enter new rotation, \u00B0"));
     EXPECT_EQ(HostName, "RotHost");
     Host.setToolTip("(90; 45; 0)");
@@ -133,8 +149,7 @@ TEST_F(RotationEditFrame, CancelledLivePreviewRestoresTheAngles) {
 
 TEST_F(RotationEditFrame, WithoutHostWindowThePlainDialogAsks) {
   Frame.HostFormName = "NoSuchWindow";
-  Frame.AskThree = [](const QString&, const QString& Prompt, float& X, float& Y, float& Z, float,
-                      float, float, float, float, float, int32_t, int32_t, int32_t) {
+  Dialogs.Three = [](const QString& Prompt, float& X, float& Y, float& Z) {
     EXPECT_EQ(Prompt, "Set rotation");
     X = -30, Y = 0, Z = 120;
     return true;

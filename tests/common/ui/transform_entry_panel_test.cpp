@@ -9,39 +9,50 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "../../stepped_time.h"
+
 namespace {
 
 class TransformEntryPanel : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetWheelClock([this] { return Now; });
+    UseWheelTime(&Time);
     Panel.Edits[3]->show();
     Panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Panel));
     QApplication::setActiveWindow(&Panel);
   }
-  void TearDown() override { SetWheelClock(nullptr); }
+  void TearDown() override { UseWheelTime(nullptr); }
   void Wheel(int Delta, Qt::KeyboardModifiers Mods = Qt::NoModifier) {
     QWheelEvent E(QPointF(5, 5), Panel.mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, Delta),
                   Qt::NoButton, Mods, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&Panel, &E);
   }
-  // Answers the next dialogs with Answer (or cancels) and records the values offered.
-  void Answer(bool Ok, long double Value, TAllEditPanel1& P) {
-    P.AskValue = [this, Ok, Value](const QString&, const QString& Prompt, long double& V, double,
-                                   double, int32_t) {
+  // The value dialogs: they answer Value (or cancel) and record the prompts and values offered.
+  struct TAnswers : TValueDialogs {
+    bool Ok = false;
+    long double Value = 0;
+    QStringList Prompts;
+    std::vector<float> Offered;
+    bool QueryExtended(const QString&, const QString& Prompt, long double& V, double, double,
+                       int32_t) override {
       Prompts << Prompt;
       Offered.push_back(static_cast<float>(V));
       if (Ok) V = Value;
       return Ok;
-    };
+    }
+  } Dialogs;
+  // The next dialogs of P answer Value, or cancel.
+  void Answer(bool Ok, long double Value, TAllEditPanel1& P) {
+    Dialogs.Ok = Ok;
+    Dialogs.Value = Value;
+    P.UseDialogs(Dialogs);
   }
 
   TAllEditPanel1 Panel;
   QSignalSpy Steps{&Panel, &TAllEditPanel1::OnPendingMove};
   uint32_t Now = 100000;
-  QStringList Prompts;
-  std::vector<float> Offered;
+  TSteppedTime Time{&Now};
 };
 
 TEST_F(TransformEntryPanel, KeysInTheStepBoxes) {
@@ -89,7 +100,7 @@ TEST_F(TransformEntryPanel, WheelNotchTooSoonClearsTheStep) {
 TEST_F(TransformEntryPanel, MenuEntriesAndTheSharedRepeat) {
   Answer(true, 2.5L, Panel);
   Panel.MovebyY1->trigger();
-  EXPECT_EQ(Prompts.last().toStdString(), "Enter Y :");
+  EXPECT_EQ(Dialogs.Prompts.last().toStdString(), "Enter Y :");
   EXPECT_EQ(Panel.PendingMove(), (TAffineVector{0, 2.5f, 0}));
   EXPECT_EQ(Panel.PendingAxis(), 1);
   EXPECT_TRUE(Panel.Move1->isVisible());
@@ -97,7 +108,7 @@ TEST_F(TransformEntryPanel, MenuEntriesAndTheSharedRepeat) {
 
   Answer(true, 3, Panel);
   Panel.MovebyX1->trigger();
-  EXPECT_EQ(Offered.back(), 2.5f);  // the last answer is offered again
+  EXPECT_EQ(Dialogs.Offered.back(), 2.5f);  // the last answer is offered again
 
   TAllEditPanel1 Other;
   Answer(false, 9, Panel);

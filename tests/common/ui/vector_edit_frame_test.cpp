@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "../../stepped_time.h"
 #include "common/core_routines.h"
 #include "common/ui/calc_edit.h"
 
@@ -17,7 +18,7 @@ namespace {
 class VectorEditFrame : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetWheelClock([this] { return Now; });
+    UseWheelTime(&Time);
     SetBeepHandler([this] { ++Beeps; });
     Frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame));
@@ -25,7 +26,7 @@ class VectorEditFrame : public ::testing::Test {
     Frame.SetVector({1, 2, 3}, false);
   }
   void TearDown() override {
-    SetWheelClock(nullptr);
+    UseWheelTime(nullptr);
     SetBeepHandler(nullptr);
   }
   void Wheel(int Delta, Qt::KeyboardModifiers Mods = Qt::NoModifier) {
@@ -37,6 +38,7 @@ class VectorEditFrame : public ::testing::Test {
   TAFVEdit Frame;
   QSignalSpy Changes{&Frame, &TAFVEdit::OnChange};
   uint32_t Now = 100000;
+  TSteppedTime Time{&Now};
   int Beeps = 0;
 };
 

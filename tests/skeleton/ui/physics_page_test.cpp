@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 
 #include "../../fake_host.h"
+#include "../../stepped_time.h"
 #include "common/ui/calc_edit.h"
 #include "common/ui/float_edit_frame.h"
 #include "common/ui/vector_edit_frame.h"
@@ -31,11 +32,12 @@ struct PhysicsPage : ::testing::Test {
   TGLLines Lines;
   TPhysicsPreviewObjects Preview{Parent, Lines};
   uint32_t Now = 1000;
+  TSteppedTime Time{&Now};
   TPhysicsPage Page{Ed, Host};
 
   void SetUp() override {
     Page.SetPreview(&Preview);
-    Page.Clock = [this] { return Now; };
+    Page.UseTimeSource(Time);
     Page.resize(400, 700);
     Page.SetActive(true);
   }
