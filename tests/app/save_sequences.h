@@ -31,6 +31,11 @@ struct TSaveSequenceOptions {
   // pictures the saves wrote (from then on those pictures are the user's), and the user changing
   // a picture's permissions between saves. Off, a seed makes the very sequence it made before.
   bool UserNames = false;
+  // With UserNames: also hard links the user keeps of saved model files (as link-based backups
+  // make: another name of the old model file), and hand-made model files whose material file
+  // lies in a sub-folder ("mtllib mats/hand1.mtl"). Off, a seed makes the sequence it made
+  // before.
+  bool Namers = false;
 };
 
 struct TSaveSequenceResult {
