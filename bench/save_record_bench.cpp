@@ -247,7 +247,8 @@ void ResaveBelow(benchmark::State& State) {
   const int Files = static_cast<int>(State.range(0));
   WriteModel(Root + "/a", 200);
   std::vector<std::string> Above{Root + "/top"};
-  for (int Level = 1; Level < 6; ++Level) Above.push_back(Above.back() + "/L" + std::to_string(Level));
+  for (int Level = 1; Level < 6; ++Level)
+    Above.push_back(Above.back() + "/L" + std::to_string(Level));
   std::filesystem::create_directories(Above.back());
   const std::string Body = [] {
     std::string Lines;
@@ -255,7 +256,8 @@ void ResaveBelow(benchmark::State& State) {
     return Lines;
   }();
   for (int k = 0; k < Files; ++k)
-    std::ofstream(Above[static_cast<size_t>(k) % Above.size()] + "/big" + std::to_string(k) + ".obj")
+    std::ofstream(Above[static_cast<size_t>(k) % Above.size()] + "/big" + std::to_string(k) +
+                  ".obj")
         << Body;
   // Older than the pictures by more than the slack a save gives file times.
   if (Files > 0) ::sleep(3);

@@ -1,6 +1,6 @@
 // save_sequences [--seed N] [--steps N] [--runs N] [--minutes M] [--work DIR] [--vxminfo FILE]
-// [--user-names] [--namers]: long runs of the seeded save sequences the application tests run briefly
-// (tests/app/save_sequences.h), through the vxminfo program of this build (or FILE, another
+// [--user-names] [--namers]: long runs of the seeded save sequences the application tests run
+// briefly (tests/app/save_sequences.h), through the vxminfo program of this build (or FILE, another
 // build of it, with this build's rename library). Runs the seeds N, N+1, ... (N from the clock
 // unless given) of the given number of steps each (200 unless given), until one fails, the given
 // number of runs is done (one unless --minutes is given) or the given minutes have passed. A

@@ -482,7 +482,8 @@ std::vector<std::string> TModelSave::NamerFoldersOf(const std::string& Folder) {
   }
   std::vector<std::string> Starts{Folder};
   if (Folder == FFolder || (Folder.starts_with(FFolder) && Folder[FFolder.size()] == '/'))
-    for (const std::string& Other : *FOtherPaths) Starts.push_back(Other + Folder.substr(FFolder.size()));
+    for (const std::string& Other : *FOtherPaths)
+      Starts.push_back(Other + Folder.substr(FFolder.size()));
   std::vector<std::string> Folders;
   for (std::string Dir : Starts) {
     for (;;) {

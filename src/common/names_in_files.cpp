@@ -105,8 +105,9 @@ bool ReadRegularFile(const std::string& Path, std::vector<unsigned char>& Buffer
   for (off_t Left = Info.st_size;;) {
     // Past the size, one byte more: a file that has it is longer than it was.
     const std::size_t Want =
-        Left > 0 ? static_cast<std::size_t>(std::min<off_t>(Left, static_cast<off_t>(Buffer.size())))
-                 : 1;
+        Left > 0
+            ? static_cast<std::size_t>(std::min<off_t>(Left, static_cast<off_t>(Buffer.size())))
+            : 1;
     const ssize_t N = ::read(Fd.Get(), Buffer.data(), Want);
     if (N < 0) {
       if (errno == EINTR) continue;
@@ -202,7 +203,8 @@ void TMaterialLines::Feed(const unsigned char* Data, std::size_t Size) {
       const std::size_t End =
           P ? static_cast<std::size_t>(static_cast<const unsigned char*>(P) - Data) : Size;
       // Up to one byte beyond the longest line, which tells a line too long.
-      const std::size_t Room = kNamesInFilesMaterialLine + 1 - std::min(FLine.size(), kNamesInFilesMaterialLine + 1);
+      const std::size_t Room =
+          kNamesInFilesMaterialLine + 1 - std::min(FLine.size(), kNamesInFilesMaterialLine + 1);
       FLine.append(reinterpret_cast<const char*>(Data + I), std::min(End - I, Room));
       I = End;
       if (P == nullptr) return;
@@ -212,8 +214,7 @@ void TMaterialLines::Feed(const unsigned char* Data, std::size_t Size) {
     }
     I = std::min(At(LowerAt, 'm'), At(UpperAt, 'M'));
     std::size_t K = 0;
-    while (K < kKey.size() && I + K < Size &&
-           LowerAscii(static_cast<char>(Data[I + K])) == kKey[K])
+    while (K < kKey.size() && I + K < Size && LowerAscii(static_cast<char>(Data[I + K])) == kKey[K])
       ++K;
     if (K == kKey.size()) {
       I += K;
@@ -316,8 +317,7 @@ std::vector<std::string> OtherPathsOfFolder(const std::string& Folder, const std
   constexpr std::size_t kMost = 16;
   std::vector<std::string> Paths;
   struct stat Target;
-  if (Folder.empty() || Folder.front() != '/' || ::stat(Folder.c_str(), &Target) != 0)
-    return Paths;
+  if (Folder.empty() || Folder.front() != '/' || ::stat(Folder.c_str(), &Target) != 0) return Paths;
   const auto Add = [&](const std::string& Path) {
     struct stat St;
     if (Path.empty() || Path == Folder || Paths.size() >= kMost ||
@@ -657,8 +657,7 @@ TNamesInFiles::TNamesInFiles(std::vector<std::string> Names, std::size_t ChunkBy
   FPatternOfStem.assign(Names.size(), -1);
   for (std::size_t I = 0; I < Names.size(); ++I) {
     FPatternOfName[I] = FNames->PatternOf(I);
-    if (StemOf[I] != kNone)
-      FPatternOfStem[I] = FNames->PatternOf(StemOf[I]);
+    if (StemOf[I] != kNone) FPatternOfStem[I] = FNames->PatternOf(StemOf[I]);
   }
 }
 

@@ -713,7 +713,7 @@ class TSequence {
     if (pictures.empty()) return false;
     step.Kind = TStepKind::HandMade;
     step.HandMade.Model = folder + "/hand" + std::to_string(++FHandMadeModels) + ".obj";
-    if (FOptions.Namers && Chance(50)) step.HandMade.MaterialFolder = "mats";
+    if (FOptions.Namers && Chance(75)) step.HandMade.MaterialFolder = "mats";
     const size_t count = pictures.size() > 1 && Chance(40) ? 2 : 1;
     for (size_t k = 0; k < count; ++k) {
       const size_t i = Pick(pictures.size());
@@ -756,9 +756,9 @@ class TSequence {
     step.Kind = TStepKind::Link;
     step.Edit.File = models[Pick(models.size())];
     const fs::path file(step.Edit.File);
-    step.Link = (file.parent_path() / ("keep" + std::to_string(++FLinks) +
-                                       file.extension().string()))
-                    .string();
+    step.Link =
+        (file.parent_path() / ("keep" + std::to_string(++FLinks) + file.extension().string()))
+            .string();
     return true;
   }
 
@@ -775,7 +775,8 @@ class TSequence {
       const uint32_t kind = Pick(100);
       if (kind < 10 && PickHandMade(step)) return step;
       if (kind >= 10 && kind < 20 && PickModeChange(step)) return step;
-      if (FOptions.Namers && kind >= 20 && kind < 28 && PickLink(step)) return step;
+      if (FOptions.Namers && kind >= 20 && kind < 35 && PickLink(step)) return step;
+      if (FOptions.Namers && kind >= 35 && kind < 45 && PickHandMade(step)) return step;
     }
     if (Chance(20)) {
       if (std::optional<TEdit> edit = PickEdit(FFolders[Pick(FFolders.size())])) {
@@ -846,7 +847,8 @@ class TSequence {
         text += " '" + NameFrom(step.HandMade.Model, p) + "'";
       return text;
     }
-    if (step.Kind == TStepKind::Link) return "the user keeps " + step.Edit.File + " as " + step.Link;
+    if (step.Kind == TStepKind::Link)
+      return "the user keeps " + step.Edit.File + " as " + step.Link;
     if (step.Kind == TStepKind::Mode)
       return "the user makes the permissions of " + step.Edit.File + " " + ModeText(step.Mode);
     std::string text = SaveText(step.Main);

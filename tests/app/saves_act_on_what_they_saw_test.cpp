@@ -267,10 +267,11 @@ TEST_F(SavesActOnWhatTheySaw, NamersTheScanMustReachOrCannotTellKeepThePicture) 
        }},
       {"a DFF file naming the picture without its extension", "dff/a.obj", "tex.bmp",
        [&] {
-         const std::vector<uint8_t> Dff = gamefiles::MakeDff(
-             {{{"body"}}, {gamefiles::DffQuad({{"tex"}})}, {{0, 0}}});
+         const std::vector<uint8_t> Dff =
+             gamefiles::MakeDff({{{"body"}}, {gamefiles::DffQuad({{"tex"}})}, {{0, 0}}});
          std::ofstream(At("dff/car.dff"), std::ios::binary)
-             .write(reinterpret_cast<const char*>(Dff.data()), static_cast<std::streamsize>(Dff.size()));
+             .write(reinterpret_cast<const char*>(Dff.data()),
+                    static_cast<std::streamsize>(Dff.size()));
          return std::string("dff/car.dff");
        }},
       {"another name of the model file (a hard link)", "hard/a.obj", "tex.png",
@@ -291,7 +292,8 @@ TEST_F(SavesActOnWhatTheySaw, NamersTheScanMustReachOrCannotTellKeepThePicture) 
        "unlisted/up", true},
       {"a model file that cannot be read", "unread/a.obj", "tex.png",
        [&] {
-         HandMade("unread/u.obj", "tex.png");
+         // Its material file lies below, where no scan of the folders above looks.
+         HandMade("unread/u.obj", "tex.png", "mats/u.mtl");
          return std::string("unread/u.obj");
        },
        "unread/u.obj", false},

@@ -10,11 +10,11 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <QTemporaryDir>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -260,11 +260,20 @@ TEST_P(NamesInFilesScan, FollowsTheMaterialFilesAnObjFileNamesByAPath) {
     std::string File, Bytes;
     std::vector<bool> Found;
   } Cases[] = {
-      {"into a sub-folder", "p/m.obj", "v 0 0 0\nmtllib mats/u.mtl\nusemtl a\n", {true, false, false}},
-      {"in other case, with backslashes", "p/m.obj", "MtlLib mats\\u.mtl\r\n", {true, false, false}},
+      {"into a sub-folder",
+       "p/m.obj",
+       "v 0 0 0\nmtllib mats/u.mtl\nusemtl a\n",
+       {true, false, false}},
+      {"in other case, with backslashes",
+       "p/m.obj",
+       "MtlLib mats\\u.mtl\r\n",
+       {true, false, false}},
       {"with a blank", "p/m.obj", "mtllib my mats/v.mtl\n", {false, true, false}},
       {"into the folder above", "p/m.obj", "mtllib ../lib/w.mtl", {false, false, true}},
-      {"several on a line", "p/m.obj", "mtllib none.mtl ../lib/w.mtl mats/u.mtl\n", {true, false, true}},
+      {"several on a line",
+       "p/m.obj",
+       "mtllib none.mtl ../lib/w.mtl mats/u.mtl\n",
+       {true, false, true}},
       {"several lines", "p/m.obj", "mtllib mats/u.mtl\nmtllib ../lib/w.mtl\n", {true, false, true}},
       {"a file that is not there", "p/m.obj", "mtllib gone/x.mtl\n", {false, false, false}},
       {"from the file's own folder", "p/mats/m.obj", "mtllib u.mtl\n", {true, false, false}},
@@ -280,8 +289,9 @@ TEST_P(NamesInFilesScan, FollowsTheMaterialFilesAnObjFileNamesByAPath) {
   for (std::size_t I = 0; I <= kNamesInFilesMaterialPaths; ++I)
     Many += "mtllib m" + std::to_string(I) + "/x.mtl\n";
   EXPECT_EQ(Scanner_.In(Write("p/many.obj", Many)), std::vector<bool>(Names.size(), true));
-  EXPECT_EQ(Scanner_.In(Write("p/long.obj", "mtllib " + std::string(kNamesInFilesMaterialLine, 'a'))),
-            std::vector<bool>(Names.size(), true));
+  EXPECT_EQ(
+      Scanner_.In(Write("p/long.obj", "mtllib " + std::string(kNamesInFilesMaterialLine, 'a'))),
+      std::vector<bool>(Names.size(), true));
 }
 
 TEST_P(NamesInFilesScan, FindsAPictureByTheNameWithoutTheExtensionItsReaderAdds) {
