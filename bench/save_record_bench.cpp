@@ -26,6 +26,11 @@
 // cost is at most ResaveBeside/Pictures/0 plus one read of it by the save (ScanWhole/74; a
 // plain read of its bytes is ReadWhole/74).
 //
+// ResaveBelow/Files: a model with 200 pictures saved again as an OBJ file over itself 6 folders
+// down, every picture changed since, with 0 or 2,000 model files (naming none of them) spread
+// over the 6 folders above, unchanged since long before: a save lists and looks at each folder
+// once a step, not once a picture, so the cost is at most 1.3 times ResaveBelow/0.
+//
 // Each iteration starts from the same record (copied in, outside the timing), a folder without
 // the save's files and a new dispatch, as a new run of the headless tool does.
 
@@ -180,25 +185,22 @@ void WriteBigModelFile(const std::string& File, int Megabytes) {
   for (size_t k = 0; k < Lines; k += 4096) Out << Block;
 }
 
-void ResaveBeside(benchmark::State& State) {
+// Saves the model of Root/a as Target, then once an iteration again with every picture changed;
+// Before runs before each, outside the timing.
+template <class F>
+void TimeResaves(benchmark::State& State, const std::string& Root, const std::string& Target,
+                 F&& Before) {
   RegisterVectorFileFormats();
-  QTemporaryDir Dir;
-  const std::string Root = Dir.path().toStdString();
-  const int Pictures = static_cast<int>(State.range(0));
-  const int Megabytes = static_cast<int>(State.range(1));
-  WriteModel(Root + "/a", Pictures);
-  std::filesystem::create_directories(Root + "/b");
-  const std::string Big = Root + "/b/big.obj";
-  if (Megabytes > 0) WriteBigModelFile(Big, Megabytes);
   const std::string Home = Root + "/home";
   std::filesystem::create_directories(Home);
+  std::filesystem::create_directories(std::filesystem::path(Target).parent_path());
   TDocument Doc;
   THeadlessHost Host;
   const auto Save = [&] {
     TFileDispatch Files(Doc, Host);
     Files.SaveOptions.MakeBackup = false;
     Files.WrittenFiles->SetRecordFolder(Home + "/" + kWrittenFilesRecordName);
-    if (Files.SaveToFile(Root + "/b/m.obj")) return true;
+    if (Files.SaveToFile(Target)) return true;
     State.SkipWithError(Files.LastError.c_str());
     return false;
   };
@@ -216,13 +218,51 @@ void ResaveBeside(benchmark::State& State) {
     ++Round;
     for (const auto& M : Doc.GLMaterialLibrary.Materials())
       if (!M->Texture.Image.isNull()) M->Texture.Image.setPixel(0, 0, qRgb(Round % 256, 0, 0));
-    // Changed since the pictures were written: a save has to read it.
-    if (Megabytes > 0) ::utimensat(AT_FDCWD, Big.c_str(), nullptr, 0);
+    Before();
     ::sync();
     State.ResumeTiming();
     if (!Save()) break;
   }
+}
+
+void ResaveBeside(benchmark::State& State) {
+  QTemporaryDir Dir;
+  const std::string Root = Dir.path().toStdString();
+  const int Pictures = static_cast<int>(State.range(0));
+  const int Megabytes = static_cast<int>(State.range(1));
+  WriteModel(Root + "/a", Pictures);
+  std::filesystem::create_directories(Root + "/b");
+  const std::string Big = Root + "/b/big.obj";
+  if (Megabytes > 0) WriteBigModelFile(Big, Megabytes);
+  TimeResaves(State, Root, Root + "/b/m.obj", [&] {
+    // Changed since the pictures were written: a save has to read it.
+    if (Megabytes > 0) ::utimensat(AT_FDCWD, Big.c_str(), nullptr, 0);
+  });
   State.counters["pictures"] = Pictures;
+}
+
+void ResaveBelow(benchmark::State& State) {
+  QTemporaryDir Dir;
+  const std::string Root = Dir.path().toStdString();
+  const int Files = static_cast<int>(State.range(0));
+  WriteModel(Root + "/a", 200);
+  std::vector<std::string> Above{Root + "/top"};
+  for (int Level = 1; Level < 6; ++Level)
+    Above.push_back(Above.back() + "/L" + std::to_string(Level));
+  std::filesystem::create_directories(Above.back());
+  const std::string Body = [] {
+    std::string Lines;
+    for (int k = 0; k < 100; ++k) Lines += "v 0.123456 1.234567 2.345678\n";
+    return Lines;
+  }();
+  for (int k = 0; k < Files; ++k)
+    std::ofstream(Above[static_cast<size_t>(k) % Above.size()] + "/big" + std::to_string(k) +
+                  ".obj")
+        << Body;
+  // Older than the pictures by more than the slack a save gives file times.
+  if (Files > 0) ::sleep(3);
+  TimeResaves(State, Root, Above.back() + "/P/m.obj", [] {});
+  State.counters["model_files_above"] = Files;
 }
 
 // One read of a file of Megabytes MB (from the page cache, as the saves above find it).
@@ -282,6 +322,7 @@ BENCHMARK(ResaveBeside)
     ->Args({200, 74})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(ResaveBelow)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ReadWhole)->Arg(74)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ScanWhole)->Arg(74)->Unit(benchmark::kMillisecond)->UseRealTime();
 

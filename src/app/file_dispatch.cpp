@@ -869,6 +869,7 @@ bool TFileDispatch::SaveHeld(const std::string& FileName, const std::string& Tar
   // place. The material files the OBJ file as it is names are replaced with it.
   TModelSave::TOptions Options = ModelSaveOptions(Ext == NativeExt && SaveOptions.MakeBackup);
   if (Ext == ".obj") Options.OwnMaterialFiles = ObjNamedMaterialFiles(Target);
+  Options.AsNamed = FileName;
   std::optional<TModelSave> Save;
   try {
     Save.emplace(*WrittenFiles, Target, Options);

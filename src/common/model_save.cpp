@@ -465,56 +465,94 @@ std::optional<std::string> TModelSave::Foreign(const std::string& Folder, int St
 // ---------------------------------------------------------------------------------------------
 // Whether other model files name a file.
 
-const std::vector<std::string>& TModelSave::ModelFilesOf(const std::string& Folder) {
-  TListing& L = FListings[Folder];
+const TModelSave::TFolderLook* TModelSave::LookAt(const std::string& Folder) {
+  TFolderLook& Look = FLooks[Folder];
+  if (Look.Step == FSteps) return Look.Exists ? &Look : nullptr;
+  Look = {};
+  Look.Step = FSteps;
   struct stat St {};
-  if (::stat(Folder.c_str(), &St) != 0) {
-    L = {};
-    return L.Files;
-  }
+  if (::stat(Folder.c_str(), &St) != 0 || !S_ISDIR(St.st_mode)) return nullptr;
+  Look.Exists = true;
+  Look.Device = static_cast<int64_t>(St.st_dev);
+  Look.Inode = static_cast<int64_t>(St.st_ino);
   // A folder's names change its modification time: unchanged, it is not listed again.
+  TListing& L = FListings[Folder];
   const TFileStamp Now = StampOfStat(St);
-  if (L.Folder == Now && L.Folder.Size >= 0) return L.Files;
-  L.Folder = Now;
-  L.Files.clear();
-  if (DIR* Dir = ::opendir(Folder.c_str())) {
-    while (const dirent* Entry = ::readdir(Dir))
-      if (Entry->d_type != DT_DIR && IsModelFileName(Entry->d_name))
-        L.Files.emplace_back(Entry->d_name);
-    ::closedir(Dir);
+  if (!(L.Folder == Now && L.Folder.Size >= 0)) {
+    L.Folder = Now;
+    L.Files = ListModelFiles(Folder);
   }
-  return L.Files;
+  Look.Listed = L.Files.has_value();
+  if (!Look.Listed) return &Look;
+  struct stat Model {};
+  const bool Own = !FOptions.MakeBackup && ::stat(FKey.c_str(), &Model) == 0;
+  for (const std::string& File : *L.Files) {
+    std::string Path = Folder == "/" ? "/" + File : Folder + "/" + File;
+    if (FNotCounted.contains(Path)) continue;
+    // Through a link: the model file it leads to is read.
+    struct stat F {};
+    if (::stat(Path.c_str(), &F) != 0 || !S_ISREG(F.st_mode)) continue;
+    // The model file being saved (unless it is kept as the backup), also by a link to it or by
+    // another path to its folder; another name of its file (a hard link) keeps what it names.
+    if (Own && F.st_dev == Model.st_dev && F.st_ino == Model.st_ino) {
+      std::error_code Error;
+      const std::filesystem::path Real = std::filesystem::canonical(Path, Error);
+      if (!Error && Real.string() == FKey) continue;
+    }
+    Look.Files.push_back({std::move(Path), StampOfStat(F)});
+    Look.NewestChangeNs = std::max(Look.NewestChangeNs, Look.Files.back().Id.ChangedNs);
+  }
+  return &Look;
+}
+
+std::vector<std::string> TModelSave::NamerFoldersOf(const std::string& Folder) {
+  if (!FOtherPaths) {
+    const std::filesystem::path AsUsed =
+        std::filesystem::absolute(FOptions.AsNamed.empty() ? FModel : FOptions.AsNamed)
+            .lexically_normal();
+    FOtherPaths = OtherPathsOfFolder(FFolder, AsUsed.parent_path().string());
+  }
+  std::vector<std::string> Starts{Folder};
+  if (Folder == FFolder || (Folder.starts_with(FFolder) && Folder[FFolder.size()] == '/'))
+    for (const std::string& Other : *FOtherPaths)
+      Starts.push_back(Other + Folder.substr(FFolder.size()));
+  std::vector<std::string> Folders;
+  for (std::string Dir : Starts) {
+    for (;;) {
+      if (std::find(Folders.begin(), Folders.end(), Dir) == Folders.end()) Folders.push_back(Dir);
+      const std::size_t Slash = Dir.rfind('/');
+      if (Slash == std::string::npos || Dir == "/") break;
+      Dir.resize(Slash == 0 ? 1 : Slash);
+    }
+  }
+  return Folders;
 }
 
 bool TModelSave::NamedByOthers(const TAsk& Ask, std::vector<std::string>& Unread, bool Last) {
   const std::string Name = LowerAsciiText(SaveNameOf(Ask.Key));
   FAskNames.insert(Name);
   const size_t Before = Unread.size();
-  // The model file being saved, also by another name that leads to it (unless it is kept as the
-  // backup).
-  struct stat Model {};
-  const bool Own = !FOptions.MakeBackup && ::stat(FKey.c_str(), &Model) == 0;
   // The file's folder and every folder above it: a model file finds a picture below its folder.
-  for (std::filesystem::path Folder = std::filesystem::path(Ask.Key).parent_path();;
-       Folder = Folder.parent_path()) {
-    const std::string Dir = Folder.string();
-    for (const std::string& File : ModelFilesOf(Dir)) {
-      const std::string Path = (Folder / File).string();
-      if (FNotCounted.contains(Path) ||
-          std::find(FAlso.begin(), FAlso.end(), Path) != FAlso.end())
+  std::vector<std::pair<int64_t, int64_t>> Seen;
+  for (const std::string& Dir : NamerFoldersOf(SaveFolderOf(Ask.Key))) {
+    const TFolderLook* Look = LookAt(Dir);
+    if (Look == nullptr) continue;
+    // The same folder by another path.
+    const std::pair<int64_t, int64_t> Id{Look->Device, Look->Inode};
+    if (std::find(Seen.begin(), Seen.end(), Id) != Seen.end()) continue;
+    Seen.push_back(Id);
+    // A folder that cannot be listed may hold any model file.
+    if (!Look->Listed) return true;
+    // A model file not changed since the file was written gave no name to it.
+    if (Look->NewestChangeNs < Ask.SinceNs - SinceSlackNs) continue;
+    for (const TModelFileLook& File : Look->Files) {
+      if (File.Id.ChangedNs < Ask.SinceNs - SinceSlackNs ||
+          std::find(FAlso.begin(), FAlso.end(), File.Path) != FAlso.end())
         continue;
-      // Through a link: the model file it leads to is read.
-      struct stat St {};
-      if (::stat(Path.c_str(), &St) != 0 || !S_ISREG(St.st_mode)) continue;
-      if (Own && St.st_dev == Model.st_dev && St.st_ino == Model.st_ino) continue;
-      const TFileStamp Id = StampOfStat(St);
-      // A model file not changed since the file was written gave no name to it.
-      if (Id.ChangedNs < Ask.SinceNs - SinceSlackNs) continue;
-      const std::optional<bool> Names = NamesIn(Path, Id, Name);
-      if (!Names) Unread.push_back(Path);
+      const std::optional<bool> Names = NamesIn(File.Path, File.Id, Name);
+      if (!Names) Unread.push_back(File.Path);
       if (Names.value_or(false)) return true;
     }
-    if (Folder == Folder.parent_path() || Dir.empty()) break;
   }
   return Last && Unread.size() > Before;
 }
@@ -589,6 +627,7 @@ void TModelSave::UnderLocks(const std::vector<std::string>& Folders, F&& Step) {
     std::vector<std::string> Unread;
     {
       const TLocks Locks(Folders, *FHost);
+      ++FSteps;
       if (FRecordKept)
         for (const std::string& Folder : Folders) FRecord.Load(Folder);
       if (Step(Locks, Unread, Round >= ReadRounds)) return;

@@ -176,6 +176,9 @@ class TModelSave final : private TSaveRouteTarget, private TStageJudge {
     // The material files the model file as it is names (an OBJ file's): the save replaces them
     // with it, so what they name keeps no file from it.
     std::vector<std::string> OwnMaterialFiles;
+    // The path the user named the model file by, when it is not Model (a link to a folder on
+    // the way): model files above it name the model's files through it too.
+    std::string AsNamed;
   };
   // Takes the model file: waits while another save of it runs, and throws EFileError naming the
   // file when it cannot have it.
@@ -293,8 +296,26 @@ class TModelSave final : private TSaveRouteTarget, private TStageJudge {
   bool NamedByModel(const std::string& Key, std::vector<std::string>& Unread, bool Last);
   // Reads the model files (outside the lock) for every name the save may ask about.
   void ReadModelFiles(const std::vector<std::string>& Files);
-  // The model files of a folder, listed once while the folder is unchanged.
-  const std::vector<std::string>& ModelFilesOf(const std::string& Folder);
+  // A folder that may hold model files naming a file, looked at once a step (under the locks).
+  struct TModelFileLook {
+    std::string Path;
+    TFileStamp Id;
+  };
+  struct TFolderLook {
+    int Step = -1;
+    bool Exists = false;
+    // It could be listed (otherwise any model file may be there).
+    bool Listed = false;
+    int64_t Device = 0, Inode = 0;
+    // The model files that count (not the one being saved), and the newest change time of them.
+    std::vector<TModelFileLook> Files;
+    int64_t NewestChangeNs = INT64_MIN;
+  };
+  // The look at Folder in this step; null when there is no such folder.
+  const TFolderLook* LookAt(const std::string& Folder);
+  // The folders whose model files may name a file of the folder Folder: it and each folder
+  // above it, by its full path and by the other paths that lead to the model's folder.
+  std::vector<std::string> NamerFoldersOf(const std::string& Folder);
   // The file Key as it is, when the record's entry of Key holds this model alone and the file is
   // in one of its states; nullopt otherwise.
   std::optional<TFileStamp> OwnState(const std::string& Key) const;
@@ -356,12 +377,17 @@ class TModelSave final : private TSaveRouteTarget, private TStageJudge {
     std::optional<std::unordered_set<std::string>> Found;
   };
   std::unordered_map<std::string, TRead> FRead;
-  // Each folder's model files, as the folder was when listed.
+  // Each folder's model files, as the folder was when listed (nullopt: it could not be).
   struct TListing {
     TFileStamp Folder;
-    std::vector<std::string> Files;
+    std::optional<std::vector<std::string>> Files;
   };
   std::unordered_map<std::string, TListing> FListings;
+  std::unordered_map<std::string, TFolderLook> FLooks;
+  // The steps under the locks so far: each looks anew at the folders it asks about.
+  int FSteps = 0;
+  // The other paths of the model's folder (the path the model file was named by, mounts).
+  std::optional<std::vector<std::string>> FOtherPaths;
   std::string FRecordWarning;
   bool FPlaced = false;
   std::string FBackup;

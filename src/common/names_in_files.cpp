@@ -1,5 +1,6 @@
 #include "common/names_in_files.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,9 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <filesystem>
+#include <cstring>
 #include <stdexcept>
-#include <system_error>
+#include <utility>
 
 #include "engine/ascii_text.h"
 
@@ -26,6 +27,18 @@ constexpr std::string_view kModelExts[] = {
 
 // The material files an OBJ file names ("mtllib"); the reader takes them from the OBJ's folder.
 constexpr std::string_view kMaterialExts[] = {".mtl", ".mlb"};
+// The files that name their material files by a path ("mtllib", also into a sub-folder).
+constexpr std::string_view kObjExts[] = {".obj", ".objf"};
+// Model files whose reader adds an extension to a picture's name (the DFF reader tries "tex.tga",
+// "tex.jpg" and "tex.bmp" for "tex"), and the extensions it adds.
+constexpr std::string_view kExtensionAddingModels[] = {".dff"};
+constexpr std::string_view kAddedExts[] = {".tga", ".jpg", ".bmp"};
+
+TScanAccess* ScanAccessInUse = nullptr;
+
+int ScanOpen(const std::string& Path, int Flags) {
+  return ScanAccessInUse ? ScanAccessInUse->Open(Path, Flags) : ::open(Path.c_str(), Flags);
+}
 
 template <std::size_t N>
 bool HasExtension(std::string_view Name, const std::string_view (&Exts)[N]) {
@@ -73,36 +86,295 @@ class TFd {
 };
 
 // Opens Path without waiting (a pipe or a device named like a model file must not hold the
-// caller up), refuses all but regular files, and hands its bytes to OnChunk one buffer at a
-// time until OnChunk returns false or the file ends. False when the file cannot be read; Info
-// is then undefined.
+// caller up), refuses all but regular files, and hands its bytes to OnChunk one buffer at a time
+// until OnChunk returns false or the file ends. At most the size the file had when opened is
+// read. False when the file cannot be read whole: also when it is not as it was when opened
+// (written, grown or shrunk meanwhile, or one of the system's files that tell no size and never
+// end); Info is then undefined.
 template <class F>
 bool ReadRegularFile(const std::string& Path, std::vector<unsigned char>& Buffer, struct stat& Info,
                      F&& OnChunk) {
-  const TFd Fd(::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  const TFd Fd(ScanOpen(Path, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (Fd.Get() < 0) return false;
   if (::fstat(Fd.Get(), &Info) != 0 || !S_ISREG(Info.st_mode)) return false;
-  for (;;) {
-    const ssize_t N = ::read(Fd.Get(), Buffer.data(), Buffer.size());
+  const auto Unchanged = [&] {
+    struct stat Now;
+    return ::fstat(Fd.Get(), &Now) == 0 && Now.st_size == Info.st_size &&
+           Now.st_mtim.tv_sec == Info.st_mtim.tv_sec && Now.st_mtim.tv_nsec == Info.st_mtim.tv_nsec;
+  };
+  for (off_t Left = Info.st_size;;) {
+    // Past the size, one byte more: a file that has it is longer than it was.
+    const std::size_t Want =
+        Left > 0
+            ? static_cast<std::size_t>(std::min<off_t>(Left, static_cast<off_t>(Buffer.size())))
+            : 1;
+    const ssize_t N = ::read(Fd.Get(), Buffer.data(), Want);
     if (N < 0) {
       if (errno == EINTR) continue;
       return false;
     }
-    if (N == 0) return true;
+    if (Left == 0) return N == 0 && Unchanged();
+    // Shorter than it was, or written to while read.
+    if (N == 0 || !Unchanged()) return false;
+    Left -= N;
     if (!OnChunk(Buffer.data(), static_cast<std::size_t>(N))) return true;
   }
 }
 
+// Lists Folder, keeping the names Keep(folder's descriptor, entry) keeps; nullopt when it cannot
+// be listed.
+template <class F>
+std::optional<std::vector<std::string>> ListFolder(const std::string& Folder, F&& Keep) {
+  const int Fd = ScanOpen(Folder.empty() ? "." : Folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (Fd < 0) return std::nullopt;
+  DIR* Dir = ::fdopendir(Fd);
+  if (Dir == nullptr) {
+    ::close(Fd);
+    return std::nullopt;
+  }
+  std::vector<std::string> Names;
+  for (;;) {
+    errno = 0;
+    const dirent* Entry = ::readdir(Dir);
+    if (Entry == nullptr) break;
+    if (Entry->d_type != DT_DIR && Keep(::dirfd(Dir), *Entry)) Names.emplace_back(Entry->d_name);
+  }
+  const bool Failed = errno != 0;
+  ::closedir(Dir);
+  if (Failed) return std::nullopt;
+  return Names;
+}
+
+// The paths of the material files an OBJ file names: the rest of each line after "mtllib" (in
+// any case, wherever it stands), fed piece by piece.
+class TMaterialLines {
+ public:
+  void Feed(const unsigned char* Data, std::size_t Size);
+  // The file ended.
+  void End() {
+    if (FInLine) EndLine();
+  }
+  std::vector<std::string> Lines;
+  // A line too long, or too many: what they name cannot be told.
+  bool TooMany = false;
+
+ private:
+  static constexpr std::string_view kKey = "mtllib";
+  void EndLine() {
+    FInLine = false;
+    if (FLine.size() > kNamesInFilesMaterialLine || Lines.size() >= kNamesInFilesMaterialPaths)
+      TooMany = true;
+    else
+      Lines.push_back(std::move(FLine));
+    FLine.clear();
+  }
+  std::size_t FMatched = 0;  // bytes of the key matched at the end of the last piece
+  bool FInLine = false;
+  std::string FLine;
+};
+
+void TMaterialLines::Feed(const unsigned char* Data, std::size_t Size) {
+  std::size_t I = 0;
+  // The key begun in the piece before goes on here, or was none (its bytes after its "m" hold
+  // no other "m": the search goes on from where it failed).
+  if (FMatched > 0) {
+    while (FMatched < kKey.size() && I < Size &&
+           LowerAscii(static_cast<char>(Data[I])) == kKey[FMatched]) {
+      ++FMatched;
+      ++I;
+    }
+    if (FMatched < kKey.size() && I == Size) return;
+    FInLine = FMatched == kKey.size();
+    FMatched = 0;
+  }
+  // Where the next "m" and "M" are: each looked for again only once passed.
+  constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
+  std::size_t LowerAt = kUnknown, UpperAt = kUnknown;
+  const auto At = [&](std::size_t& Pos, int C) {
+    if (Pos == kUnknown || Pos < I) {
+      const void* P = std::memchr(Data + I, C, Size - I);
+      Pos = P ? static_cast<std::size_t>(static_cast<const unsigned char*>(P) - Data) : Size;
+    }
+    return Pos;
+  };
+  while (I < Size) {
+    if (FInLine) {
+      const void* P = std::memchr(Data + I, '\n', Size - I);
+      const std::size_t End =
+          P ? static_cast<std::size_t>(static_cast<const unsigned char*>(P) - Data) : Size;
+      // Up to one byte beyond the longest line, which tells a line too long.
+      const std::size_t Room =
+          kNamesInFilesMaterialLine + 1 - std::min(FLine.size(), kNamesInFilesMaterialLine + 1);
+      FLine.append(reinterpret_cast<const char*>(Data + I), std::min(End - I, Room));
+      I = End;
+      if (P == nullptr) return;
+      EndLine();
+      ++I;
+      continue;
+    }
+    I = std::min(At(LowerAt, 'm'), At(UpperAt, 'M'));
+    std::size_t K = 0;
+    while (K < kKey.size() && I + K < Size && LowerAscii(static_cast<char>(Data[I + K])) == kKey[K])
+      ++K;
+    if (K == kKey.size()) {
+      I += K;
+      FInLine = true;
+    } else if (I + K == Size) {
+      FMatched = K;
+      return;
+    } else {
+      ++I;
+    }
+  }
+}
+
+// What a line after "mtllib" may name: each word (the reader takes the first; other tools take
+// several), and the whole line (names with blanks), each as a path from the OBJ file's folder
+// and, as the reader takes a path that would leave that folder, by its last part in that folder.
+std::vector<std::string> MaterialPathsOf(const std::string& Folder, std::string_view Line) {
+  const auto Blank = [](char C) { return static_cast<unsigned char>(C) <= ' '; };
+  std::vector<std::string_view> Words;
+  for (std::size_t I = 0; I < Line.size();) {
+    while (I < Line.size() && Blank(Line[I])) ++I;
+    const std::size_t From = I;
+    while (I < Line.size() && !Blank(Line[I])) ++I;
+    if (I > From) Words.push_back(Line.substr(From, I - From));
+  }
+  if (Words.size() > 1)
+    Words.push_back(Line.substr(Words.front().data() - Line.data(),
+                                Words.back().data() + Words.back().size() - Words.front().data()));
+  std::vector<std::string> Paths;
+  for (const std::string_view Word : Words) {
+    std::string Name(Word);
+    std::replace(Name.begin(), Name.end(), '\\', '/');
+    Paths.push_back(Name.front() == '/' ? Name : InFolder(Folder, Name));
+    const std::string_view Last = LastComponent(Name);
+    if (!Last.empty() && Last.size() != Name.size()) Paths.push_back(InFolder(Folder, Last));
+  }
+  return Paths;
+}
+
 bool IsReadableRegularFile(const std::string& Path) {
-  const TFd Fd(::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  const TFd Fd(ScanOpen(Path, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   struct stat Info;
   return Fd.Get() >= 0 && ::fstat(Fd.Get(), &Info) == 0 && S_ISREG(Info.st_mode);
 }
 
+// Whether Path is Folder or lies below it (both full paths).
+bool IsWithin(std::string_view Path, std::string_view Folder) {
+  return Folder == "/" || Path == Folder ||
+         (Path.size() > Folder.size() && Path.starts_with(Folder) && Path[Folder.size()] == '/');
+}
+
+// Path below Folder (IsWithin) as seen from Other, where Folder is found again.
+std::string MovedTo(std::string_view Path, std::string_view Folder, std::string_view Other) {
+  const std::string_view Rest = Folder == "/" ? Path : Path.substr(Folder.size());
+  if (Rest.empty() || Rest == "/") return std::string(Other);
+  std::string Moved(Other == "/" ? std::string_view() : Other);
+  Moved += Rest.front() == '/' ? Rest : std::string("/") + std::string(Rest);
+  return Moved;
+}
+
+// A path of the system's mount table, its blanks and the like written as "\ooo".
+std::string MountPath(std::string_view Field) {
+  std::string Path;
+  for (std::size_t I = 0; I < Field.size(); ++I) {
+    if (Field[I] == '\\' && I + 3 < Field.size()) {
+      int Value = 0;
+      bool Octal = true;
+      for (std::size_t K = 1; K <= 3; ++K) {
+        const char C = Field[I + K];
+        Octal = Octal && C >= '0' && C <= '7';
+        Value = Value * 8 + (C - '0');
+      }
+      if (Octal) {
+        Path += static_cast<char>(Value);
+        I += 3;
+        continue;
+      }
+    }
+    Path += Field[I];
+  }
+  return Path;
+}
+
 }  // namespace
+
+TScanAccess* UseScanAccess(TScanAccess* Access) {
+  return std::exchange(ScanAccessInUse, Access);
+}
 
 bool IsModelFileName(std::string_view Name) {
   return HasExtension(Name, kModelExts);
+}
+
+std::optional<std::vector<std::string>> ListModelFiles(const std::string& Folder) {
+  return ListFolder(Folder, [](int, const dirent& Entry) { return IsModelFileName(Entry.d_name); });
+}
+
+std::vector<std::string> OtherPathsOfFolder(const std::string& Folder, const std::string& AsUsed) {
+  // A few: each adds the folders above it to every scan.
+  constexpr std::size_t kMost = 16;
+  std::vector<std::string> Paths;
+  struct stat Target;
+  if (Folder.empty() || Folder.front() != '/' || ::stat(Folder.c_str(), &Target) != 0) return Paths;
+  const auto Add = [&](const std::string& Path) {
+    struct stat St;
+    if (Path.empty() || Path == Folder || Paths.size() >= kMost ||
+        std::find(Paths.begin(), Paths.end(), Path) != Paths.end())
+      return;
+    if (::stat(Path.c_str(), &St) == 0 && St.st_dev == Target.st_dev && St.st_ino == Target.st_ino)
+      Paths.push_back(Path);
+  };
+  if (!AsUsed.empty() && AsUsed.front() == '/') Add(AsUsed);
+
+  // The system's mount table: the folder's path within its file system, and every other place
+  // a part of that file system holding it is mounted.
+  struct TMount {
+    std::string Device, Root, Point;
+  };
+  std::vector<TMount> Mounts;
+  {
+    std::vector<unsigned char> Buffer(std::size_t{1} << 16);
+    std::string Text;
+    struct stat Info;
+    // Files of the system tell no size: read to their end, within a bound.
+    const TFd Fd(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC));
+    if (Fd.Get() < 0 || ::fstat(Fd.Get(), &Info) != 0) return Paths;
+    for (;;) {
+      const ssize_t N = ::read(Fd.Get(), Buffer.data(), Buffer.size());
+      if (N < 0 && errno == EINTR) continue;
+      if (N <= 0 || Text.size() > (std::size_t{16} << 20)) break;
+      Text.append(reinterpret_cast<const char*>(Buffer.data()), static_cast<std::size_t>(N));
+    }
+    for (std::size_t From = 0; From < Text.size();) {
+      std::size_t End = Text.find('\n', From);
+      if (End == std::string::npos) End = Text.size();
+      const std::string_view Line(Text.data() + From, End - From);
+      From = End + 1;
+      std::string_view Fields[5];
+      std::size_t Count = 0;
+      for (std::size_t I = 0; I < Line.size() && Count < 5;) {
+        const std::size_t Blank = std::min(Line.find(' ', I), Line.size());
+        Fields[Count++] = Line.substr(I, Blank - I);
+        I = Blank + 1;
+      }
+      if (Count == 5)
+        Mounts.push_back({std::string(Fields[2]), MountPath(Fields[3]), MountPath(Fields[4])});
+    }
+  }
+  // The mount the folder lies in: the one with the longest mount point above it, the last of
+  // those (it covers the ones before).
+  const TMount* Own = nullptr;
+  for (const TMount& M : Mounts)
+    if (IsWithin(Folder, M.Point) && (Own == nullptr || M.Point.size() >= Own->Point.size()))
+      Own = &M;
+  if (Own == nullptr) return Paths;
+  const std::string InFileSystem = MovedTo(Folder, Own->Point, Own->Root);
+  for (const TMount& M : Mounts)
+    if (&M != Own && M.Device == Own->Device && IsWithin(InFileSystem, M.Root))
+      Add(MovedTo(InFileSystem, M.Root, M.Point));
+  return Paths;
 }
 
 // Aho-Corasick automaton over the bytes folded to a small alphabet: one class for each byte
@@ -371,9 +643,22 @@ TNamesInFiles::TNamesInFiles(std::vector<std::string> Names, std::size_t ChunkBy
   std::vector<std::string_view> Patterns;
   Patterns.reserve(Names.size());
   for (const std::string& Name : Names) Patterns.push_back(LastComponent(Name));
+  // Pictures found by their names without the extension a reader adds, after the names.
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> StemOf(Names.size(), kNone);
+  for (std::size_t I = 0; I < Names.size(); ++I) {
+    const std::string_view Name = LastComponent(Names[I]);
+    if (!HasExtension(Name, kAddedExts)) continue;
+    StemOf[I] = Patterns.size();
+    Patterns.push_back(Name.substr(0, Name.rfind('.')));
+  }
   FNames = std::make_unique<TAutomaton>(Patterns, TableBytes);
   FPatternOfName.resize(Names.size());
-  for (std::size_t I = 0; I < Names.size(); ++I) FPatternOfName[I] = FNames->PatternOf(I);
+  FPatternOfStem.assign(Names.size(), -1);
+  for (std::size_t I = 0; I < Names.size(); ++I) {
+    FPatternOfName[I] = FNames->PatternOf(I);
+    if (StemOf[I] != kNone) FPatternOfStem[I] = FNames->PatternOf(StemOf[I]);
+  }
 }
 
 TNamesInFiles::~TNamesInFiles() = default;
@@ -383,25 +668,22 @@ const TNamesInFiles::TFolderMaterials* TNamesInFiles::MaterialsOf(const std::str
   if (Known != FFolders.end()) return Known->second ? &*Known->second : nullptr;
 
   std::optional<TFolderMaterials>& Entry = FFolders[Folder];
-  std::vector<std::string> Files;
-  std::error_code Error;
-  std::filesystem::directory_iterator It(Folder.empty() ? "." : Folder, Error);
-  for (; !Error && It != std::filesystem::directory_iterator(); It.increment(Error)) {
-    std::string Name = It->path().filename().string();
-    if (!HasExtension(Name, kMaterialExts)) continue;
-    std::error_code TypeError;
-    if (It->is_regular_file(TypeError)) Files.push_back(std::move(Name));
-  }
+  const std::optional<std::vector<std::string>> Files =
+      ListFolder(Folder, [](int Fd, const dirent& Entry) {
+        if (!HasExtension(Entry.d_name, kMaterialExts)) return false;
+        struct stat St;
+        return ::fstatat(Fd, Entry.d_name, &St, 0) == 0 && S_ISREG(St.st_mode);
+      });
   // A folder that cannot be listed may hold any material file.
-  if (Error) return nullptr;
+  if (!Files) return nullptr;
 
-  std::vector<std::string_view> Patterns(Files.begin(), Files.end());
+  std::vector<std::string_view> Patterns(Files->begin(), Files->end());
   TFolderMaterials Materials;
   Materials.Names = std::make_unique<TAutomaton>(Patterns, FTableBytes);
   Materials.FilesOfPattern.resize(Materials.Names->PatternCount());
-  for (std::size_t I = 0; I < Files.size(); ++I)
+  for (std::size_t I = 0; I < Files->size(); ++I)
     Materials.FilesOfPattern[static_cast<std::size_t>(Materials.Names->PatternOf(I))].push_back(
-        InFolder(Folder, Files[I]));
+        InFolder(Folder, (*Files)[I]));
   Entry = std::move(Materials);
   return &*Entry;
 }
@@ -438,10 +720,13 @@ std::optional<std::vector<bool>> TNamesInFiles::In(const std::string& File) {
     if (!IsReadableRegularFile(File)) return std::nullopt;
     return std::vector<bool>(FPatternOfName.size(), false);
   }
-  const TFolderMaterials* Materials = MaterialsOf(FolderOf(File));
+  const std::string Folder = FolderOf(File);
+  const TFolderMaterials* Materials = MaterialsOf(Folder);
   if (!Materials) return std::nullopt;
   TAutomaton* MaterialNames =
       Materials->Names->PatternCount() > 0 ? Materials->Names.get() : nullptr;
+  const bool Obj = HasExtension(File, kObjExts);
+  TMaterialLines MaterialLines;
 
   TAutomaton::TRun Run, MaterialRun;
   FNames->Start(Run);
@@ -450,32 +735,57 @@ std::optional<std::vector<bool>> TNamesInFiles::In(const std::string& File) {
   // Once every name is found, the rest of the file and the material files it names cannot add
   // one.
   if (!ReadRegularFile(File, FBuffer, Info, [&](const unsigned char* Data, std::size_t Size) {
+        if (Obj) MaterialLines.Feed(Data, Size);
         return MaterialNames
                    ? !TAutomaton::ScanBoth(*FNames, Run, *MaterialNames, MaterialRun, Data, Size)
                    : !FNames->Scan(Run, Data, Size);
       }))
     return std::nullopt;
+  MaterialLines.End();
 
   std::vector<bool> Found(Run.Found.begin(), Run.Found.end());
+  // Adds what the material file Path names; false when it cannot be told.
+  const auto AddMaterial = [&](const std::string& Path) {
+    const std::optional<std::vector<bool>> InMaterial = MaterialFound(Path);
+    if (!InMaterial) return false;
+    for (std::size_t P = 0; P < Patterns; ++P)
+      if ((*InMaterial)[P]) Found[P] = true;
+    return true;
+  };
   const auto AddMaterials = [&] {
     for (std::size_t M = 0; M < MaterialRun.Found.size(); ++M) {
       if (!MaterialRun.Found[M]) continue;
-      for (const std::string& Path : Materials->FilesOfPattern[M]) {
-        const std::optional<std::vector<bool>> InMaterial = MaterialFound(Path);
+      for (const std::string& Path : Materials->FilesOfPattern[M])
         // A material file that cannot be read may name anything.
-        if (!InMaterial) {
-          Found.assign(Patterns, true);
-          return;
-        }
-        for (std::size_t P = 0; P < Patterns; ++P)
-          if ((*InMaterial)[P]) Found[P] = true;
-      }
+        if (!AddMaterial(Path)) return false;
     }
+    // The material files named by a path, also in other folders.
+    if (MaterialLines.TooMany) return false;
+    std::vector<std::string> Paths;
+    for (const std::string& Line : MaterialLines.Lines)
+      for (std::string& Path : MaterialPathsOf(Folder, Line))
+        if (std::find(Paths.begin(), Paths.end(), Path) == Paths.end())
+          Paths.push_back(std::move(Path));
+    if (Paths.size() > kNamesInFilesMaterialPaths) return false;
+    for (const std::string& Path : Paths) {
+      struct stat St;
+      // A name of no file names nothing; what cannot be looked at may name anything.
+      if (::stat(Path.c_str(), &St) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG) continue;
+        return false;
+      }
+      if (S_ISREG(St.st_mode) && !AddMaterial(Path)) return false;
+    }
+    return true;
   };
-  if (MaterialNames && Run.Count < Patterns) AddMaterials();
+  if (Run.Count < Patterns && !AddMaterials()) Found.assign(Patterns, true);
 
+  const bool AddsExtension = HasExtension(File, kExtensionAddingModels);
   std::vector<bool> Result(FPatternOfName.size(), false);
-  for (std::size_t I = 0; I < Result.size(); ++I)
+  for (std::size_t I = 0; I < Result.size(); ++I) {
     if (FPatternOfName[I] >= 0) Result[I] = Found[static_cast<std::size_t>(FPatternOfName[I])];
+    if (AddsExtension && FPatternOfStem[I] >= 0)
+      Result[I] = Result[I] || Found[static_cast<std::size_t>(FPatternOfStem[I])];
+  }
   return Result;
 }

@@ -4,7 +4,8 @@
 // material file beside a model, it asks whether any other model file names it. The answer is
 // conservative and knows no format: a file names another when the other's name occurs in its
 // bytes (or in those of a material file it names), without regard to the case of A..Z and
-// however the bytes around it read. A name found too many only keeps a file.
+// however the bytes around it read. A name found too many only keeps a file; what the scan
+// cannot tell (a folder it cannot list, a file it cannot read whole) names every file.
 
 #include <cstddef>
 #include <memory>
@@ -17,6 +18,32 @@
 // Whether a name is that of a model file or a material file, by its extension (any case): the
 // formats the program reads and writes, its material libraries and those of common tools.
 bool IsModelFileName(std::string_view Name);
+
+// How the scan opens files and folders: the system's open(2), unless another is set (a test
+// meets a folder it may not list, or a file it may not read, as another user would).
+class TScanAccess {
+ public:
+  virtual ~TScanAccess() = default;
+  // A file descriptor of Path opened with Flags, or -1 with errno set.
+  virtual int Open(const std::string& Path, int Flags) = 0;
+};
+// The access the scan uses from now on (null: the system's); returns the one used before.
+TScanAccess* UseScanAccess(TScanAccess* Access);
+
+// The names of the model files of Folder (IsModelFileName; folders left out); nullopt when it
+// cannot be listed.
+std::optional<std::vector<std::string>> ListModelFiles(const std::string& Folder);
+
+// The other paths that lead to the folder Folder (a full path, links followed): AsUsed, the path
+// it was reached by (a link to a folder on the way), and the places where the folder is mounted
+// again (a bind mount), each while it leads to that very folder. Model files of the folders above
+// those paths find files of Folder through them.
+std::vector<std::string> OtherPathsOfFolder(const std::string& Folder, const std::string& AsUsed);
+
+// The longest a model file may name a material file by ("mtllib" of an OBJ file), and how many
+// it may name: beyond either, the scan cannot tell what it names.
+inline constexpr std::size_t kNamesInFilesMaterialLine = 4096;
+inline constexpr std::size_t kNamesInFilesMaterialPaths = 64;
 
 // A file is read in pieces of this many bytes, through one buffer.
 inline constexpr std::size_t kNamesInFilesChunkBytes = std::size_t{1} << 20;
@@ -40,7 +67,9 @@ class TNamesInFiles {
   TNamesInFiles& operator=(const TNamesInFiles&) = delete;
 
   // For each name, whether it occurs in File's bytes or in those of a material file that File
-  // names; nullopt when File cannot be read (the caller then treats every name as named).
+  // names; nullopt when File cannot be read whole, as large as it was when opened (the caller
+  // then treats every name as named). A name of a picture whose extension a reader of File's
+  // format adds itself (a DFF file names "tex" for tex.jpg) is found by its name without it too.
   std::optional<std::vector<bool>> In(const std::string& File);
 
  private:
@@ -65,6 +94,7 @@ class TNamesInFiles {
   std::optional<std::vector<bool>> MaterialFound(const std::string& Path);
 
   std::vector<int> FPatternOfName;  // -1 for a name never found
+  std::vector<int> FPatternOfStem;  // the name without the extension a reader adds, or -1
   std::unique_ptr<TAutomaton> FNames;
   std::size_t FTableBytes;
   std::vector<unsigned char> FBuffer;

@@ -466,13 +466,16 @@ struct TEdit {
 
 // A step of the user between saves: an edit of a file, a model file written by hand (an OBJ
 // file and its material file naming pictures of the folder or its sub-folder), or a change of a
-// picture's permissions, which leaves its bytes as they are.
-enum class TStepKind { Save, Edit, HandMade, Mode };
+// picture's permissions, which leaves its bytes as they are, or a hard link the user keeps of a
+// model file.
+enum class TStepKind { Save, Edit, HandMade, Mode, Link };
 
 struct THandMade {
   // Paths under the work folder: the OBJ file, and the pictures its materials name.
   std::string Model;
   std::vector<std::string> Pictures;
+  // The sub-folder of the OBJ file's folder its material file lies in ("" for none).
+  std::string MaterialFolder;
 };
 
 struct TStep {
@@ -481,6 +484,8 @@ struct TStep {
   TEdit Edit;
   THandMade HandMade;
   fs::perms Mode = fs::perms::none;
+  // The hard link the user makes of the model file Edit.File.
+  std::string Link;
   TSave Main;
   // The save kills itself right after this rename (0: never).
   int KillAfter = 0;
@@ -533,6 +538,9 @@ class TSequence {
           break;
         case TStepKind::Mode:
           RunModeStep(step);
+          break;
+        case TStepKind::Link:
+          RunLinkStep(step);
           break;
       }
       result.StepsRun = i;
@@ -709,6 +717,7 @@ class TSequence {
     if (pictures.empty()) return false;
     step.Kind = TStepKind::HandMade;
     step.HandMade.Model = folder + "/hand" + std::to_string(++FHandMadeModels) + ".obj";
+    if (FOptions.Namers && Chance(75)) step.HandMade.MaterialFolder = "mats";
     const size_t count = pictures.size() > 1 && Chance(40) ? 2 : 1;
     for (size_t k = 0; k < count; ++k) {
       const size_t i = Pick(pictures.size());
@@ -740,6 +749,23 @@ class TSequence {
     return true;
   }
 
+  // A model file of a folder whose old version the user keeps under another name of its file,
+  // mostly one a save wrote.
+  bool PickLink(TStep& step) {
+    std::vector<std::string> models;
+    for (const auto& [file, state] : FModels)
+      if (fs::exists(At(file)) && !fs::path(file).filename().string().starts_with("keep"))
+        models.push_back(file);
+    if (models.empty()) return false;
+    step.Kind = TStepKind::Link;
+    step.Edit.File = models[Pick(models.size())];
+    const fs::path file(step.Edit.File);
+    step.Link =
+        (file.parent_path() / ("keep" + std::to_string(++FLinks) + file.extension().string()))
+            .string();
+    return true;
+  }
+
   TStep NextStep() {
     TStep step;
     // After a crash the user saves again.
@@ -753,6 +779,8 @@ class TSequence {
       const uint32_t kind = Pick(100);
       if (kind < 10 && PickHandMade(step)) return step;
       if (kind >= 10 && kind < 20 && PickModeChange(step)) return step;
+      if (FOptions.Namers && kind >= 20 && kind < 35 && PickLink(step)) return step;
+      if (FOptions.Namers && kind >= 35 && kind < 45 && PickHandMade(step)) return step;
     }
     if (Chance(20)) {
       if (std::optional<TEdit> edit = PickEdit(FFolders[Pick(FFolders.size())])) {
@@ -815,11 +843,17 @@ class TSequence {
   std::string StepText(const TStep& step) const {
     if (step.Kind == TStepKind::Edit) return EditText(step.Edit);
     if (step.Kind == TStepKind::HandMade) {
-      std::string text = "the user writes " + step.HandMade.Model + " by hand, naming";
+      std::string text = "the user writes " + step.HandMade.Model + " by hand" +
+                         (step.HandMade.MaterialFolder.empty()
+                              ? std::string()
+                              : " (its material file in " + step.HandMade.MaterialFolder + "/)") +
+                         ", naming";
       for (const std::string& p : step.HandMade.Pictures)
         text += " '" + NameFrom(step.HandMade.Model, p) + "'";
       return text;
     }
+    if (step.Kind == TStepKind::Link)
+      return "the user keeps " + step.Edit.File + " as " + step.Link;
     if (step.Kind == TStepKind::Mode)
       return "the user makes the permissions of " + step.Edit.File + " " + ModeText(step.Mode);
     std::string text = SaveText(step.Main);
@@ -1001,14 +1035,31 @@ class TSequence {
       FUserFiles[picture] = *ReadBytes(At(picture));
     }
     if (!materials.empty()) {
-      const std::string mtlName = fs::path(made.Model).stem().string() + ".mtl";
+      const std::string mtlName =
+          (made.MaterialFolder.empty() ? std::string() : made.MaterialFolder + "/") +
+          fs::path(made.Model).stem().string() + ".mtl";
       const auto [obj, mtl] = ModelText(materials, mtlName);
       const std::string mtlFile = fs::path(made.Model).parent_path().string() + "/" + mtlName;
+      fs::create_directories(At(mtlFile).parent_path());
       WriteBytes(At(mtlFile), mtl);
       WriteBytes(At(made.Model), obj);
       FUserFiles[mtlFile] = mtl;
       FUserFiles[made.Model] = obj;
       FModels[made.Model] = Exactly(shown);
+    }
+    const std::map<std::string, TState> before = FModels;
+    Verify(before, {}, {});
+  }
+
+  // The link is the user's, and holds the model file as it is now.
+  void RunLinkStep(const TStep& step) {
+    std::error_code error;
+    fs::create_hard_link(At(step.Edit.File), At(step.Link), error);
+    if (error) {
+      FLog.back() += " (not made: " + error.message() + ")";
+    } else {
+      FModels[step.Link] = FModels.at(step.Edit.File);
+      FUserFiles[step.Link] = *ReadBytes(At(step.Link));
     }
     const std::map<std::string, TState> before = FModels;
     Verify(before, {}, {});
@@ -1375,7 +1426,7 @@ class TSequence {
   // By RenameKey: the renames the last few complete saves of the kind made.
   std::map<std::string, std::vector<int>> FRenameCounts;
   int FKillsPlanned = 0, FKillsDone = 0, FHoldsPlanned = 0, FHoldsDone = 0;
-  uint32_t FUserPictures = 0, FUserTexts = 0, FPictureSeeds = 0, FHandMadeModels = 0;
+  uint32_t FUserPictures = 0, FUserTexts = 0, FPictureSeeds = 0, FHandMadeModels = 0, FLinks = 0;
   // The folder of the save killed last.
   std::string FKilledFolder;
   std::vector<std::string> FLog, FProblems;

@@ -36,6 +36,11 @@ struct TSaveSequenceOptions {
   // held at a rename, so that only the picture's change time tells. Off, a seed makes the very
   // sequence it made before.
   bool TimesKept = false;
+  // With UserNames: also hard links the user keeps of saved model files (as link-based backups
+  // make: another name of the old model file), and hand-made model files whose material file
+  // lies in a sub-folder ("mtllib mats/hand1.mtl"). Off, a seed makes the sequence it made
+  // before.
+  bool Namers = false;
 };
 
 struct TSaveSequenceResult {

@@ -5,6 +5,7 @@
 // to; a save whose record cannot be kept replaces nothing and says why; a saved model names each
 // file by the spelling it has on disk.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,10 +22,12 @@
 #include <thread>
 
 #include "../fake_host.h"
+#include "../formats/bsp_dff_cir_files.h"
 #include "saves_fixture.h"
 #include "../saved_files.h"
 #include "app/file_dispatch.h"
 #include "common/model_save.h"
+#include "common/names_in_files.h"
 #include "common/written_files.h"
 #include "formats/format_registry.h"
 
@@ -49,11 +52,13 @@ class SavesActOnWhatTheySaw : public TSavesFixture {
     ASSERT_TRUE(Image.save(QString::fromStdString(At(Folder + "/" + Picture))));
     HandMade(Folder + "/m.obj", Picture);
   }
-  // A model file written by hand (or by another program): File and its material file naming
-  // Picture.
-  void HandMade(const std::string& File, const std::string& Picture) const {
+  // A model file written by hand (or by another program): File and its material file (Mtl, a
+  // path from File's folder; File's name with ".mtl" when none) naming Picture.
+  void HandMade(const std::string& File, const std::string& Picture,
+                std::string Mtl = std::string()) const {
     const std::filesystem::path Obj(At(File));
-    const std::string Mtl = Obj.stem().string() + ".mtl";
+    if (Mtl.empty()) Mtl = Obj.stem().string() + ".mtl";
+    std::filesystem::create_directories((Obj.parent_path() / Mtl).parent_path());
     std::ofstream((Obj.parent_path() / Mtl).string()) << "newmtl skin\nKd 1 1 1\nmap_Kd " << Picture
                                                        << "\n";
     std::ofstream(Obj.string()) << "mtllib " << Mtl
@@ -61,6 +66,17 @@ class SavesActOnWhatTheySaw : public TSavesFixture {
                                    "usemtl skin\nf 1/1 2/2 3/3\n";
   }
   QImage Shown(const std::string& File) const { return Reopened(At(File), "skin"); }
+  // The picture of the first material with one, whatever its name (a DFF file names its
+  // materials by its own rule).
+  QImage AnyShown(const std::string& File) const {
+    TDocument Again;
+    TFakeHost Quiet;
+    TFileDispatch Reread(Again, Quiet);
+    EXPECT_TRUE(Reread.OpenFile1(At(File), false, "", false)) << Reread.LastError;
+    for (const auto& M : Again.GLMaterialLibrary.Materials())
+      if (M->Texture.Enabled()) return M->Texture.Image.convertToFormat(QImage::Format_RGB32);
+    return QImage();
+  }
   static QImage& Picture(TDocument& Doc) {
     return Doc.GLMaterialLibrary.LibMaterialByName("skin")->Texture.Image;
   }
@@ -69,6 +85,37 @@ class SavesActOnWhatTheySaw : public TSavesFixture {
   }
 
   QImage A, B;
+};
+
+// The scan meets what another user would: a folder it may not list, a file it may not read.
+class TRefusedAccess final : public TScanAccess {
+ public:
+  // Path (a folder to list when Folder) is refused.
+  TRefusedAccess(std::string Path, bool Folder)
+      : FPath(std::filesystem::weakly_canonical(Path).string()), FFolder(Folder) {}
+  int Open(const std::string& Path, int Flags) override {
+    if (Path == FPath && ((Flags & O_DIRECTORY) != 0) == FFolder) {
+      errno = EACCES;
+      return -1;
+    }
+    return ::open(Path.c_str(), Flags);
+  }
+
+ private:
+  std::string FPath;
+  bool FFolder;
+};
+
+// The access the scan uses while it lives.
+class TUsingScanAccess {
+ public:
+  explicit TUsingScanAccess(TScanAccess* Access) : FWas(UseScanAccess(Access)) {}
+  ~TUsingScanAccess() { UseScanAccess(FWas); }
+  TUsingScanAccess(const TUsingScanAccess&) = delete;
+  TUsingScanAccess& operator=(const TUsingScanAccess&) = delete;
+
+ private:
+  TScanAccess* FWas;
 };
 
 // A save decided on a file from one look; right before the act, the file is no longer so: the
@@ -186,6 +233,105 @@ TEST_F(SavesActOnWhatTheySaw, EveryModelFileThatNamesAPictureKeepsIt) {
     EXPECT_EQ(Shown(Case.Namer), A);
     EXPECT_EQ(Shown(Case.Owner), B);
   }
+}
+
+// Model A saved by a data folder, then a model file that names A's picture in a way the scan
+// must follow (or must take as naming it, where it cannot tell), then B saved over A by the same
+// data folder: the picture stays, and the model file still shows A.
+TEST_F(SavesActOnWhatTheySaw, NamersTheScanMustReachOrCannotTellKeepThePicture) {
+  struct TCase {
+    const char* What;
+    // A's model file as the save is told it, and the picture's name.
+    std::string Owner, Picture;
+    // Makes the namer after A's save; returns the namer's path.
+    std::function<std::string()> Namer;
+    // Set while B is saved: what the scan may not open.
+    std::string Refused = std::string();
+    bool RefusedFolder = false;
+  };
+  const TCase Cases[] = {
+      {"a material file in a sub-folder", "sub/P/a.obj", "tex.png",
+       [&] {
+         HandMade("sub/P/x.obj", "tex.png", "mats/u.mtl");
+         return std::string("sub/P/x.obj");
+       }},
+      {"a material file in a sub-folder naming ../", "dotdot/P/a.obj", "tex.png",
+       [&] {
+         HandMade("dotdot/P/x.obj", "../tex.png", "mats/u.mtl");
+         return std::string("dotdot/P/x.obj");
+       }},
+      {"a material file in a sub-folder, from the folder above", "above/P/sub/a.obj", "tex.png",
+       [&] {
+         HandMade("above/P/x.obj", "sub/tex.png", "mats/u.mtl");
+         return std::string("above/P/x.obj");
+       }},
+      {"a DFF file naming the picture without its extension", "dff/a.obj", "tex.bmp",
+       [&] {
+         const std::vector<uint8_t> Dff =
+             gamefiles::MakeDff({{{"body"}}, {gamefiles::DffQuad({{"tex"}})}, {{0, 0}}});
+         std::ofstream(At("dff/car.dff"), std::ios::binary)
+             .write(reinterpret_cast<const char*>(Dff.data()),
+                    static_cast<std::streamsize>(Dff.size()));
+         return std::string("dff/car.dff");
+       }},
+      {"another name of the model file (a hard link)", "hard/a.obj", "tex.png",
+       [&] {
+         std::filesystem::create_hard_link(At("hard/a.obj"), At("hard/keep.obj"));
+         return std::string("hard/keep.obj");
+       }},
+      {"a model file above the path the folder was reached by", "link/proj/P/a.obj", "tex.png",
+       [&] {
+         HandMade("link/proj/x.obj", "P/tex.png");
+         return std::string("link/proj/x.obj");
+       }},
+      {"a folder above that cannot be listed", "unlisted/up/sub/a.obj", "tex.png",
+       [&] {
+         HandMade("unlisted/up/u.obj", "sub/tex.png");
+         return std::string("unlisted/up/u.obj");
+       },
+       "unlisted/up", true},
+      {"a model file that cannot be read", "unread/a.obj", "tex.png",
+       [&] {
+         // Its material file lies below, where no scan of the folders above looks.
+         HandMade("unread/u.obj", "tex.png", "mats/u.mtl");
+         return std::string("unread/u.obj");
+       },
+       "unread/u.obj", false},
+  };
+  // The folder of "link" is reached through a link to it.
+  At("link/else/P/a.obj");
+  std::filesystem::create_directory_symlink(At("link/else/P"), At("link/proj/P"));
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    const std::string Src = "src_" + std::filesystem::path(Case.Owner).begin()->string();
+    ASSERT_NO_FATAL_FAILURE(UsersModel(Src + "A", A, Case.Picture));
+    ASSERT_NO_FATAL_FAILURE(UsersModel(Src + "B", B, Case.Picture));
+    ASSERT_NO_FATAL_FAILURE(Save("home", Src + "A/m.obj", Case.Owner));
+    const std::string Namer = Case.Namer();
+    ASSERT_EQ(AnyShown(Namer), A);
+    {
+      TRefusedAccess Refused(At(Case.Refused), Case.RefusedFolder);
+      const TUsingScanAccess Using(Case.Refused.empty() ? nullptr : &Refused);
+      ASSERT_NO_FATAL_FAILURE(Save("home", Src + "B/m.obj", Case.Owner));
+    }
+    EXPECT_EQ(AnyShown(Namer), A);
+    EXPECT_EQ(AnyShown(Case.Owner), B);
+  }
+}
+
+// Two OBJ files of the user's share one material file; a model of other materials saved over one
+// of them writes its materials beside it, and the other keeps its materials.
+TEST_F(SavesActOnWhatTheySaw, AMaterialFileAnotherObjFileNamesKeepsItsMaterials) {
+  ASSERT_NO_FATAL_FAILURE(UsersModel("srcB", B));
+  ASSERT_TRUE(A.save(QString::fromStdString(At("out/tex.png"))));
+  HandMade("out/b.obj", "tex.png", "a.mtl");
+  HandMade("out/a.obj", "tex.png", "a.mtl");
+  const std::string Materials = Bytes(At("out/a.mtl"));
+  ASSERT_EQ(Shown("out/b.obj"), A);
+  ASSERT_NO_FATAL_FAILURE(Save("home", "srcB/m.obj", "out/a.obj"));
+  EXPECT_EQ(Bytes(At("out/a.mtl")), Materials);
+  EXPECT_EQ(Shown("out/b.obj"), A);
+  EXPECT_EQ(Shown("out/a.obj"), B);
 }
 
 // A save of a.obj ended after its picture took its name; b.vxm names the picture as it is; some

@@ -11,12 +11,16 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/ascii_text.h"
@@ -246,6 +250,63 @@ TEST_P(NamesInFilesScan, AnswersNothingForWhatCannotBeRead) {
   EXPECT_EQ(Scanner({}).In(Write("x.obj", "x")), std::vector<bool>{});
 }
 
+TEST_P(NamesInFilesScan, FollowsTheMaterialFilesAnObjFileNamesByAPath) {
+  Write("p/mats/u.mtl", "newmtl a\nmap_Kd ../deep.png\n");
+  Write("p/my mats/v.mtl", "map_Kd blank.png\n");
+  Write("lib/w.mtl", "map_Kd up.png\n");
+  const std::vector<std::string> Names = {"deep.png", "blank.png", "up.png"};
+  struct TCase {
+    const char* What;
+    std::string File, Bytes;
+    std::vector<bool> Found;
+  } Cases[] = {
+      {"into a sub-folder",
+       "p/m.obj",
+       "v 0 0 0\nmtllib mats/u.mtl\nusemtl a\n",
+       {true, false, false}},
+      {"in other case, with backslashes",
+       "p/m.obj",
+       "MtlLib mats\\u.mtl\r\n",
+       {true, false, false}},
+      {"with a blank", "p/m.obj", "mtllib my mats/v.mtl\n", {false, true, false}},
+      {"into the folder above", "p/m.obj", "mtllib ../lib/w.mtl", {false, false, true}},
+      {"several on a line",
+       "p/m.obj",
+       "mtllib none.mtl ../lib/w.mtl mats/u.mtl\n",
+       {true, false, true}},
+      {"several lines", "p/m.obj", "mtllib mats/u.mtl\nmtllib ../lib/w.mtl\n", {true, false, true}},
+      {"a file that is not there", "p/m.obj", "mtllib gone/x.mtl\n", {false, false, false}},
+      {"from the file's own folder", "p/mats/m.obj", "mtllib u.mtl\n", {true, false, false}},
+      {"not an OBJ file", "p/m.3ds", "mtllib mats/u.mtl\n", {false, false, false}},
+  };
+  TNamesInFiles Scanner_ = Scanner(Names);
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    EXPECT_EQ(Scanner_.In(Write(C.File, VertexLines(300) + C.Bytes)), C.Found);
+  }
+  // Beyond what the scan follows, it cannot tell what the file names: every name.
+  std::string Many;
+  for (std::size_t I = 0; I <= kNamesInFilesMaterialPaths; ++I)
+    Many += "mtllib m" + std::to_string(I) + "/x.mtl\n";
+  EXPECT_EQ(Scanner_.In(Write("p/many.obj", Many)), std::vector<bool>(Names.size(), true));
+  EXPECT_EQ(
+      Scanner_.In(Write("p/long.obj", "mtllib " + std::string(kNamesInFilesMaterialLine, 'a'))),
+      std::vector<bool>(Names.size(), true));
+}
+
+TEST_P(NamesInFilesScan, FindsAPictureByTheNameWithoutTheExtensionItsReaderAdds) {
+  const std::vector<std::string> Names = {"tex.jpg", "sub/tex.TGA", "tex.bmp", "tex.png",
+                                          "other.jpg"};
+  TNamesInFiles Scanner_ = Scanner(Names);
+  const std::string Chunk = "\x02\0\0\0\x04\0\0\0tex\0"s;
+  EXPECT_EQ(Scanner_.In(Write("car.dff", Chunk)),
+            (std::vector<bool>{true, true, true, false, false}));
+  EXPECT_EQ(Scanner_.In(Write("CAR.DFF", Chunk)),
+            (std::vector<bool>{true, true, true, false, false}));
+  // A reader that adds no extension: the whole name only.
+  EXPECT_EQ(Scanner_.In(Write("car.obj", Chunk)), std::vector<bool>(Names.size(), false));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     NamesInFiles, NamesInFilesScan,
     ::testing::Values(TSetup{"Defaults", kNamesInFilesChunkBytes, kNamesInFilesTableBytes},
@@ -253,6 +314,93 @@ INSTANTIATE_TEST_SUITE_P(
                       TSetup{"OneBytePieces", 1, kNamesInFilesTableBytes},
                       TSetup{"FailureLinks", 64, 1}, TSetup{"SomeRows", 13, 600}),
     [](const ::testing::TestParamInfo<TSetup>& Info) { return std::string(Info.param.Label); });
+
+// A file is read only as far as the size it had when opened: one of the system's files that tells
+// no size and never ends, or one that grows while read, names every file, at once.
+TEST(NamesInFilesBounds, AFileThatNeverEndsOrChangesWhileReadNamesEveryFile) {
+  QTemporaryDir Dir;
+  ASSERT_TRUE(Dir.isValid());
+  const std::string Endless = Dir.filePath("p.obj").toStdString();
+  std::filesystem::create_symlink("/proc/self/pagemap", Endless);
+  const std::string Growing = Dir.filePath("g.obj").toStdString();
+  std::ofstream(Growing) << VertexLines(std::size_t{4} << 20);
+  std::atomic<bool> Done = false;
+  std::thread Writer([&] {
+    std::ofstream Out(Growing, std::ios::app);
+    while (!Done) Out << VertexLines(4096) << std::flush;
+  });
+  for (const std::string& File : {Endless, Growing}) {
+    SCOPED_TRACE(File);
+    auto Pending = std::async(std::launch::async, [&] {
+      TNamesInFiles Names({"tex.png"}, std::size_t{64} << 10);
+      return Names.In(File);
+    });
+    if (Pending.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      // The read would go on for minutes: no test after this one would run.
+      std::fprintf(stderr, "%s: still read after 20 s\n", File.c_str());
+      std::_Exit(1);
+    }
+    EXPECT_EQ(Pending.get(), std::nullopt);
+  }
+  Done = true;
+  Writer.join();
+  // The same file, no longer written: read whole.
+  EXPECT_EQ(TNamesInFiles({"tex.png"}).In(Growing), std::vector<bool>{false});
+}
+
+// The scan's access refused as another user's would be: a folder that cannot be listed names
+// every file (its model files cannot be told), and so does a model file that cannot be read.
+TEST(NamesInFilesBounds, WhatCannotBeListedOrReadNamesEveryFile) {
+  QTemporaryDir Dir;
+  ASSERT_TRUE(Dir.isValid());
+  const std::string Folder = std::filesystem::canonical(Dir.path().toStdString()).string();
+  std::ofstream(Folder + "/a.obj") << "nothing";
+  std::ofstream(Folder + "/b.OBJ") << "nothing";
+  std::ofstream(Folder + "/tex.png") << "picture";
+  std::filesystem::create_directory(Folder + "/dir.obj");
+  ASSERT_TRUE(ListModelFiles(Folder));
+  std::vector<std::string> Listed = *ListModelFiles(Folder);
+  std::sort(Listed.begin(), Listed.end());
+  EXPECT_EQ(Listed, (std::vector<std::string>{"a.obj", "b.OBJ"}));
+
+  class TRefused final : public TScanAccess {
+   public:
+    explicit TRefused(std::string Path) : FPath(std::move(Path)) {}
+    int Open(const std::string& Path, int Flags) override {
+      if (Path == FPath) {
+        errno = EACCES;
+        return -1;
+      }
+      return ::open(Path.c_str(), Flags);
+    }
+    std::string FPath;
+  };
+  for (const std::string& Refused : {Folder, Folder + "/a.obj"}) {
+    SCOPED_TRACE(Refused);
+    TRefused Access(Refused);
+    TScanAccess* Was = UseScanAccess(&Access);
+    EXPECT_EQ(ListModelFiles(Folder).has_value(), Refused != Folder);
+    EXPECT_EQ(TNamesInFiles({"tex.png"}).In(Folder + "/a.obj"), std::nullopt);
+    UseScanAccess(Was);
+  }
+  EXPECT_EQ(TNamesInFiles({"tex.png"}).In(Folder + "/a.obj"), std::vector<bool>{false});
+}
+
+// A folder reached by a link to it: the path used leads to it too; a path that leads elsewhere,
+// or nowhere, is no other path of it.
+TEST(NamesInFilesBounds, TellsTheOtherPathsOfAFolder) {
+  QTemporaryDir Dir;
+  ASSERT_TRUE(Dir.isValid());
+  const std::string Root = std::filesystem::canonical(Dir.path().toStdString()).string();
+  std::filesystem::create_directories(Root + "/else/P");
+  std::filesystem::create_directories(Root + "/proj");
+  std::filesystem::create_directory_symlink("../else/P", Root + "/proj/P");
+  EXPECT_EQ(OtherPathsOfFolder(Root + "/else/P", Root + "/proj/P"),
+            std::vector<std::string>{Root + "/proj/P"});
+  EXPECT_TRUE(OtherPathsOfFolder(Root + "/else/P", Root + "/proj").empty());
+  EXPECT_TRUE(OtherPathsOfFolder(Root + "/else/P", Root + "/gone/P").empty());
+  EXPECT_TRUE(OtherPathsOfFolder(Root + "/else/P", Root + "/else/P").empty());
+}
 
 TEST(NamesInFilesModelFileName, TellsModelAndMaterialFilesByExtension) {
   struct TCase {
