@@ -145,3 +145,16 @@ void BuildBoneDisplay(TSkelListA& Skel, int32_t Anim, int32_t Frame,
   LineNodes = std::move(Lines.Segments);
   Joints = std::move(Lines.Joints);
 }
+
+bool AnimationEditorPose(TSkelListA& Skel, int32_t Anim, int32_t Frame, TMatrixes& Bones) {
+  Bones.clear();
+  Anim = std::max(Anim, 0);
+  Frame = std::max(Frame, 0);
+  // A missing frame would leave every bone at rest with a beep per bone and build.
+  if (Skel.Bones.empty() || Skel.AnimFrameToGlobalFrame(0, 0) < 0 ||
+      Skel.AnimFrameToGlobalFrame(Anim, Frame) < 0)
+    return false;
+  CalcBoneMatrices(Skel, Anim, Frame, false);
+  Bones = Skel.BoneMatrices;
+  return true;
+}
