@@ -150,10 +150,14 @@ bool AnimationEditorPose(TSkelListA& Skel, int32_t Anim, int32_t Frame, TMatrixe
   Bones.clear();
   Anim = std::max(Anim, 0);
   Frame = std::max(Frame, 0);
-  // A missing frame would leave every bone at rest with a beep per bone and build.
-  if (Skel.Bones.empty() || Skel.AnimFrameToGlobalFrame(0, 0) < 0 ||
-      Skel.AnimFrameToGlobalFrame(Anim, Frame) < 0)
-    return false;
+  // A missing frame, or a track without an element for every bone, would leave bones at rest
+  // with a beep per bone and build.
+  const auto Complete = [&Skel](int32_t A, int32_t F) {
+    return Skel.AnimFrameToGlobalFrame(A, F) >= 0 &&
+           Skel.Anims[static_cast<size_t>(A)].Frames[static_cast<size_t>(F)].size() >=
+               Skel.Bones.size();
+  };
+  if (Skel.Bones.empty() || !Complete(0, 0) || !Complete(Anim, Frame)) return false;
   CalcBoneMatrices(Skel, Anim, Frame, false);
   Bones = Skel.BoneMatrices;
   return true;

@@ -79,8 +79,8 @@ void BuildBoneDisplay(TSkelListA& Skel, int32_t Anim, int32_t Frame,
 // The matrices by which the display copies pose the meshes while the animation editor shows
 // frame Frame of animation Anim (each raised to at least 0): per bone position the skinning
 // matrix of that frame against the reference frame (CalcBoneMatrices, not absolute). False,
-// with Bones empty, without bones or when that frame or the reference frame does not exist:
-// the meshes then show their points.
+// with Bones empty, without bones or when that frame or the reference frame does not exist or
+// lacks a bone: the meshes then show their points.
 bool AnimationEditorPose(TSkelListA& Skel, int32_t Anim, int32_t Frame, TMatrixes& Bones);
 
 // What another pose shown in "animate" mode (another animation or frame, the mode or the page
