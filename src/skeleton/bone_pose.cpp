@@ -145,3 +145,20 @@ void BuildBoneDisplay(TSkelListA& Skel, int32_t Anim, int32_t Frame,
   LineNodes = std::move(Lines.Segments);
   Joints = std::move(Lines.Joints);
 }
+
+bool AnimationEditorPose(TSkelListA& Skel, int32_t Anim, int32_t Frame, TMatrixes& Bones) {
+  Bones.clear();
+  Anim = std::max(Anim, 0);
+  Frame = std::max(Frame, 0);
+  // A missing frame, or a track without an element for every bone, would leave bones at rest
+  // with a beep per bone and build.
+  const auto Complete = [&Skel](int32_t A, int32_t F) {
+    return Skel.AnimFrameToGlobalFrame(A, F) >= 0 &&
+           Skel.Anims[static_cast<size_t>(A)].Frames[static_cast<size_t>(F)].size() >=
+               Skel.Bones.size();
+  };
+  if (Skel.Bones.empty() || !Complete(0, 0) || !Complete(Anim, Frame)) return false;
+  CalcBoneMatrices(Skel, Anim, Frame, false);
+  Bones = Skel.BoneMatrices;
+  return true;
+}

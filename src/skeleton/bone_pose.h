@@ -1,13 +1,15 @@
 #pragma once
 
 // Posing bones without a window: the two-bone chain that follows a dragged bone origin, turning
-// one bone in many frames at once, the bone nearest to a pick ray and the bone display (the
-// segments from every bone to its parent and the joint points).
+// one bone in many frames at once, the bone nearest to a pick ray, the bone display (the
+// segments from every bone to its parent and the joint points) and the pose the meshes take.
 
 #include <cstdint>
 #include <vector>
 
 #include "engine/vector_types.h"
+#include "model/change_mask.h"
+#include "model/model_records_ext.h"
 
 class TSkelListA;
 class TUndoPointOnce;
@@ -73,3 +75,15 @@ int32_t NearestBoneToRay(TSkelListA& Skel, int32_t Anim, int32_t Frame,
 // bone with a parent the segment from it to the parent's origin (two nodes).
 void BuildBoneDisplay(TSkelListA& Skel, int32_t Anim, int32_t Frame,
                       std::vector<TAffineVector>& LineNodes, std::vector<TAffineVector>& Joints);
+
+// The matrices by which the display copies pose the meshes while the animation editor shows
+// frame Frame of animation Anim (each raised to at least 0): per bone position the skinning
+// matrix of that frame against the reference frame (CalcBoneMatrices, not absolute). False,
+// with Bones empty, without bones or when that frame or the reference frame does not exist or
+// lacks a bone: the meshes then show their points.
+bool AnimationEditorPose(TSkelListA& Skel, int32_t Anim, int32_t Frame, TMatrixes& Bones);
+
+// What another pose shown in "animate" mode (another animation or frame, the mode or the page
+// switched) asks of the views: every display copy posed anew, and the bone lines.
+inline constexpr TChanges ShownPoseRequests =
+    TChanges(TChange::RebuildCurrent) | TChange::RebuildPassive | TChange::SkelRebuild;

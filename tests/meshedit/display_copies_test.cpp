@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <set>
 #include <string>
 #include <tuple>
@@ -13,6 +14,8 @@
 #include "engine/vector_geometry.h"
 #include "model/document.h"
 #include "model/model_state.h"
+#include "skeleton/bone_pose.h"
+#include "skeleton/skel_list.h"
 
 namespace {
 
@@ -21,6 +24,10 @@ class DisplayCopiesTest : public ::testing::Test, public TEditorHost {
   bool TestEnter(bool, bool) override { return Doc.MeshCur >= 0; }
   void ShowMessage(const std::string& t) override { Messages.push_back(t); }
   int32_t ProxySelectedIndex() const override { return ProxySelected; }
+  // The skeleton page in "animate" mode at frame PoseFrame of the first animation.
+  bool SkeletonPose(std::vector<TMatrix>& Bones) const override {
+    return PoseFrame >= 0 && AnimationEditorPose(Skel, 0, PoseFrame, Bones);
+  }
 
   void SetUp() override {
     for (const char* Name : {"A", "B", "C"}) {
@@ -54,6 +61,10 @@ class DisplayCopiesTest : public ::testing::Test, public TEditorHost {
   TDocument Doc;
   TDisplayCopies Copies{Doc, *this};
   int32_t ProxySelected = -1;
+  // Its bone matrices are working space of the pose.
+  mutable TSkelListA Skel{Doc.Model()};
+  // -1: another mode or page, no pose.
+  int32_t PoseFrame = -1;
   std::vector<std::string> Messages;
 };
 
@@ -115,6 +126,91 @@ TEST_F(DisplayCopiesTest, PassiveProxyCopiesArePlacedByTheirWorldMatrices) {
   Doc.MeshA1[3].Proxies.Items[0].Visible = false;
   Copies.BuildFreeFormPassive();
   EXPECT_EQ(Copies.Upper->MeshObjects.Count(), 2);
+}
+
+// Frame 1 moves the root by (10, 0, 0) and turns the arm, jointed at (0, 1, 0), half round about
+// Z. In "animate" mode every display copy shows the points where the bones put them: the
+// current mesh by its points' bones, the one after it by weights, the cube before it and the
+// proxy's copies of that cube on the root. The reference frame shows the points as they are.
+TEST_F(DisplayCopiesTest, AnimateModePosesEveryDisplayCopyByTheBones) {
+  Doc.SkelBones = {fixtures::Bone("Root", 0, -1), fixtures::Bone("Arm", 1, 0)};
+  TSkelAnim Walk = NewSkelAnim("Walk");
+  Walk.Frames.assign(2, TAniFrames(2));
+  for (TAniFrames& Frame : Walk.Frames) Frame[1].Position = {0, 1, 0};
+  Walk.Frames[1][0].Position = {10, 0, 0};
+  Walk.Frames[1][1].Rotation = {0, 0, std::numbers::pi_v<float>};
+  Doc.SkelAnims = {Walk};
+  TMeshA& B = Doc.MeshA1[1];
+  B.Points = {fixtures::Point(1, 0, 0, 0), fixtures::Point(1, 2, 0, 1), fixtures::Point(0, 3, 0, 1)};
+  B.FaceG = {fixtures::Face({fixtures::Trig(0, 1, 2)})};
+  TMeshA& C = Doc.MeshA1[2];
+  C.BoneWeights.assign(2, {});
+  for (size_t i = 0; i < C.Points.size(); ++i) {
+    C.BoneWeights[0].push_back({1, 0.75f});
+    C.BoneWeights[1].push_back({0, 0.25f});
+  }
+  AddProxyMesh();
+
+  using TPlace = std::function<TAffineVector(const TAffineVector&)>;
+  const auto Expect = [](const TGLBaseMesh* Display, int Slot, const TMeshA& Mesh,
+                         const TPlace& Place, const char* What) {
+    ASSERT_GT(Display->MeshObjects.Count(), Slot) << What;
+    const std::vector<TAffineVector>& Shown = Display->MeshObjects[Slot]->Vertices.Data;
+    ASSERT_EQ(Shown.size(), Mesh.Points.size()) << What;
+    for (size_t i = 0; i < Shown.size(); ++i) {
+      SCOPED_TRACE(std::string(What) + " point " + std::to_string(i));
+      fixtures::ExpectNear(Shown[i], Place(Mesh.Points[i].Position()), 1e-4f);
+    }
+  };
+  const TMeshA& A = Doc.MeshA1[0];
+  const auto Check = [&](const TPlace& Root, const TPlace& Arm) {
+    const TPlace ByBone = [&](const TAffineVector& p) {
+      for (const TPointA& Point : B.Points)
+        if (Point.Position() == p) return Point.Bone == 1 ? Arm(p) : Root(p);
+      return p;
+    };
+    Expect(Copies.Current, 0, B, ByBone, "current");
+    Expect(Copies.Lower, 0, A, Root, "lower");
+    Expect(Copies.Upper, 0, C,
+           [&](const TAffineVector& p) { return VectorLerp(Root(p), Arm(p), 0.75f); }, "upper");
+    Expect(Copies.Upper, 1, A, [&](const TAffineVector& p) { return VectorAdd(Root(p), {10, 0, 0}); },
+           "proxy copy");
+    Expect(Copies.Upper, 2, A, [&](const TAffineVector& p) { return VectorAdd(Root(p), {10, 5, 0}); },
+           "proxy child copy");
+  };
+  const TPlace RootMoved = [](const TAffineVector& p) { return VectorAdd(p, {10, 0, 0}); };
+  const TPlace ArmTurned = [](const TAffineVector& p) {
+    return TAffineVector{10 - p[0], 2 - p[1], p[2]};
+  };
+  const TPlace AtRest = [](const TAffineVector& p) { return p; };
+  const auto Show = [&](int32_t Frame) {
+    PoseFrame = Frame;
+    Copies.BuildFreeForm();
+    Copies.BuildFreeFormPassive();
+  };
+
+  Show(1);
+  {
+    SCOPED_TRACE("frame 1");
+    Check(RootMoved, ArmTurned);
+  }
+  // Stepping to the reference frame, back, and out of the mode.
+  Show(0);
+  {
+    SCOPED_TRACE("frame 0");
+    Check(AtRest, AtRest);
+  }
+  Show(1);
+  {
+    SCOPED_TRACE("frame 1 again");
+    Check(RootMoved, ArmTurned);
+  }
+  Show(-1);
+  {
+    SCOPED_TRACE("no pose");
+    Check(AtRest, AtRest);
+  }
+  EXPECT_TRUE(Messages.empty());
 }
 
 TEST_F(DisplayCopiesTest, CurrentProxyCopiesHangUnderTheirParents) {

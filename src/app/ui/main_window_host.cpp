@@ -614,6 +614,10 @@ bool TForm1::THost::SkeletonPickEnabled() const {
   return Wnd.BoneDisplay_ && Wnd.BoneDisplay_->SkeletonPickEnabled();
 }
 
+bool TForm1::THost::SkeletonPose(std::vector<TMatrix>& BoneMatrices) const {
+  return Wnd.BoneDisplay_ && Wnd.BoneDisplay_->SkeletonPose(BoneMatrices);
+}
+
 void TForm1::THost::PickBone(const TAffineVector& Start, const TAffineVector& Vector, bool Select) {
   if (Wnd.BoneDisplay_) Wnd.BoneDisplay_->PickBone(Start, Vector, Select);
 }

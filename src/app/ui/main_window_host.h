@@ -206,6 +206,8 @@ class TForm1::THost final : public TEditorHost, public TTxImageHost {
   void DragBone(TViewportDrag Kind, TPoint From, TPoint To) override;
   bool SkeletonPickEnabled() const override;
   void PickBone(const TAffineVector& Start, const TAffineVector& Vector, bool Select) override;
+  // The pose the display copies give the meshes while the skeleton page animates.
+  bool SkeletonPose(std::vector<TMatrix>& BoneMatrices) const override;
   // The primitive box's gestures go to the page's controller.
   void DragPrimitive(TViewportDrag Kind, TPoint From, TPoint To) override;
   bool MorphFrameSelected() const override;

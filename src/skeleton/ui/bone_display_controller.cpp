@@ -143,6 +143,8 @@ TBoneDisplayController::TBoneDisplayController(TWindowServices& Services, QTabWi
     connect(Pages, &QTabWidget::currentChanged, this, [this] {
       UpdateSkelBonesVisible();
       DrawSkeletonBones();
+      // Leaving or entering the skeleton page takes the meshes out of the pose or into it.
+      Services_.Document().Mark(ShownPoseRequests);
     });
   }
   // The bone display follows every change of the bones and their poses (commands, undo, opens).
@@ -207,6 +209,14 @@ bool TBoneDisplayController::isSkelAnimEditorEnabled() const {
 
 bool TBoneDisplayController::isSkelAnimEnabledAnimationEditor() const {
   return isSkelAnimEditorEnabled() && Services_.SkeletonPage()->RadioButton12->isChecked();
+}
+
+bool TBoneDisplayController::SkeletonPose(TMatrixes& Bones) const {
+  Bones.clear();
+  if (!isSkelAnimEnabledAnimationEditor()) return false;
+  const TSkeletonPage& Page = *Services_.SkeletonPage();
+  return AnimationEditorPose(Services_.SkelList(), Page.SelectedAnimation(),
+                             FirstSelectedIndex(Page.ListView4), Bones);
 }
 
 TBonePageState TBoneDisplayController::BonePageState() const {

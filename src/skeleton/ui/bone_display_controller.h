@@ -6,6 +6,7 @@
 #include "app/bone_mouse_edit.h"
 #include "common/core_routines.h"
 #include "engine/vector_types.h"
+#include "model/model_records_ext.h"
 
 class QTabWidget;
 class TAllEditPanel1;
@@ -57,6 +58,10 @@ class TBoneDisplayController : public QObject {
   bool isSkelAnimEditorEnabled() const;
   // The same in "animate" mode.
   bool isSkelAnimEnabledAnimationEditor() const;
+  // The pose the display copies give the meshes: in "animate" mode the skinning matrices of the
+  // animation and the frame selected in the page's lists; false (the points as they are) in
+  // every other state.
+  bool SkeletonPose(TMatrixes& Bones) const;
   void UpdateSkelBonesVisible();
   // The bone lines and joint points of the bones as the page shows them.
   void DrawSkeletonBones();

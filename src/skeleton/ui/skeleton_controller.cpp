@@ -51,6 +51,7 @@
 #include "model/mesh_bounds.h"
 #include "skeleton/anim_curve.h"
 #include "skeleton/bone_anim_library.h"
+#include "skeleton/bone_pose.h"
 #include "skeleton/bone_weights.h"
 #include "skeleton/skel_list.h"
 #include "skeleton/skel_view.h"
@@ -253,7 +254,7 @@ void TSkeletonController::CheckBox1Click() {
                                    SkeletonPage->RadioButton11->isChecked());
   S_.ShowMeshMarkers();
   SkelEditUndoArmed = true;
-  S_.Document().Mark(TChange::SkelRebuild);
+  S_.Document().Mark(ShownPoseRequests);
 }
 
 void TSkeletonController::SetSkeletonEnabled(bool On) {
@@ -527,7 +528,7 @@ void TSkeletonController::RadioButton11Click(bool Animate) {
     SkelView1->UpdateAnimationList();
     SkelView1->UpdateFrameList();
   }
-  Doc.Mark(TChange::SkelRebuild);
+  Doc.Mark(ShownPoseRequests);
   P->EnableSkelControls(P->CheckBox1->isChecked(), P->RadioButton11->isChecked());
   S_.ShowMeshMarkers();
   SkelEditUndoArmed = true;
@@ -611,7 +612,7 @@ void TSkeletonController::ListBox2Click() {
     if (!P->TreeView1->selectedItems().isEmpty()) SetBoneToEdit(Doc.CurBoneID, Doc.CurFrame);
   }
   SkelEditUndoArmed = true;
-  Doc.Mark(TChange::SkelRebuild);
+  Doc.Mark(ShownPoseRequests);
 }
 
 void TSkeletonController::ListView4Change() {
@@ -622,7 +623,7 @@ void TSkeletonController::ListView4Change() {
     const int32_t Row = std::max(FirstSelectedIndex(P->ListView4), 0);
     Doc.CurFrame = SkelList1->AnimFrameToGlobalFrame(Doc.CurAnim, Row);
     if (!P->TreeView1->selectedItems().isEmpty()) TreeView1Change();
-    Doc.Mark(TChange::SkelRebuild);
+    Doc.Mark(ShownPoseRequests);
     SkelEditUndoArmed = true;
   } else {
     S_.Host().Beep();
@@ -750,7 +751,7 @@ void TSkeletonController::ApplySkeletonState() {
   }
   const int32_t Row = SkelList1->GetFrameRow(Doc.CurFrame);
   if (!Any && Row >= 0 && Row < Frames.Count()) Frames.SetSelected(Row, true);
-  Doc.Mark(TChange::SkelRebuild);
+  Doc.Mark(ShownPoseRequests);
 }
 
 bool TSkeletonController::PlaceBoneAxes() {

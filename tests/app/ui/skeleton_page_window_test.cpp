@@ -12,6 +12,9 @@
 #include "../../main_window_fixture.h"
 #include "../../model/mesh_fixtures.h"
 #include "common/ui/vector_edit_frame.h"
+#include "engine/base_mesh.h"
+#include "engine/vector_geometry.h"
+#include "meshedit/display_copies.h"
 #include "skeleton/ui/skeleton_controller.h"
 #include "skeleton/ui/skeleton_page.h"
 
@@ -48,7 +51,65 @@ struct SkeletonPageWindow : TShownMainWindow {
   }
 };
 
+// The same bones over a cube whose points are all on the arm: frame f moves them by (0, f, 0).
+struct SkeletonPosedMeshWindow : SkeletonPageWindow {
+  void MakeModel(TDocument& Doc) override {
+    SkeletonPageWindow::MakeModel(Doc);
+    TMeshA Cube = fixtures::Cube([](int) { return 1u; });
+    for (TPointA& p : Cube.Points) p.Bone = 1;
+    Doc.MeshA1 = {Cube};
+    Doc.MeshCur = 0;
+    Doc.FaceCur = 0;
+  }
+  // The current mesh's display after the next tick of the deferred updates, against the points
+  // moved by Offset.
+  void ExpectShownAt(const TAffineVector& Offset) const {
+    Form->Loop.Timer1Timer();
+    const TGLBaseMesh& Current = *Form->MeshEditor().DisplayCopies->Current;
+    ASSERT_EQ(Current.MeshObjects.Count(), 1);
+    const std::vector<TAffineVector>& Shown = Current.MeshObjects[0]->Vertices.Data;
+    const std::vector<TPointA>& Points = Doc().MeshA1[0].Points;
+    ASSERT_EQ(Shown.size(), Points.size());
+    for (size_t i = 0; i < Shown.size(); ++i)
+      EXPECT_EQ(Shown[i], VectorAdd(Points[i].Position(), Offset)) << "point " << i;
+  }
+};
+
 }  // namespace
+
+// The frames of the frame list pose the mesh in "animate" mode; "create" mode and the other
+// pages show the points as they are.
+TEST_F(SkeletonPosedMeshWindow, SteppingFramesInAnimateModePosesTheMesh) {
+  Open();
+  Page().RadioButton12->click();
+  Page().ListBox2->setCurrentRow(0);
+  Page().ListView4->setCurrentRow(2);
+  {
+    SCOPED_TRACE("frame 3");
+    ExpectShownAt({0, 2, 0});
+  }
+  Page().ListView4->setCurrentRow(1);
+  {
+    SCOPED_TRACE("frame 2");
+    ExpectShownAt({0, 1, 0});
+  }
+  Page().RadioButton11->click();
+  {
+    SCOPED_TRACE("create mode");
+    ExpectShownAt({0, 0, 0});
+  }
+  Page().RadioButton12->click();
+  Page().ListView4->setCurrentRow(2);
+  {
+    SCOPED_TRACE("animate mode again");
+    ExpectShownAt({0, 2, 0});
+  }
+  Form->PageControl1->setCurrentWidget(Form->TabSheet3);
+  {
+    SCOPED_TRACE("another page");
+    ExpectShownAt({0, 0, 0});
+  }
+}
 
 TEST_F(SkeletonPageWindow, CreateModeEditsBonesAndAnimateModeEditsFrames) {
   Open();
