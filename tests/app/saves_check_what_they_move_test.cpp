@@ -281,6 +281,9 @@ std::unique_ptr<QProcess> StartVxmInfo(const std::string& Home, const QStringLis
   E.insert("VEXMO3D_HOME", QString::fromStdString(Home));
   E.insert("QT_QPA_PLATFORM", "offscreen");
   E.insert("LD_PRELOAD", QString::fromStdString(RenameShimLibrary()));
+  // A sanitizer build refuses to start with another library loaded before its own.
+  const QString Asan = E.value("ASAN_OPTIONS");
+  E.insert("ASAN_OPTIONS", (Asan.isEmpty() ? QString() : Asan + ":") + "verify_asan_link_order=0");
   for (const auto& [Name, Value] : Env) E.insert(Name, Value);
   P->setProcessEnvironment(E);
   P->setProcessChannelMode(QProcess::MergedChannels);
