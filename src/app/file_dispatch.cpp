@@ -41,6 +41,7 @@
 #include "model/mesh_merging.h"
 #include "model/texture_undo.h"
 #include "model/undo_history.h"
+#include "morph/md2_export.h"
 #include "morph/mdl_import.h"
 #include "morph/morph_records.h"
 #include "texture/texture_files.h"
@@ -257,21 +258,124 @@ std::string TFileDispatch::MaterialFileName(const std::string& MaterialName) con
   return TextureNames ? TextureNames->GetFileName(MaterialName) : std::string();
 }
 
-std::string TFileDispatch::SavedSkinName(const std::string& Skin) const {
-  // Quake models name skins by game paths ("models/players/x/lower.tga") that the readers
-  // find beside the model by the last name, also under another picture type.
+namespace {
+
+// Quake models name skins by game paths ("models/players/x/lower.tga") that the readers find
+// beside the model by the last name, also under another picture type: whether Skin names the
+// picture file Picture so.
+bool SkinNamesPicture(const std::string& Skin, const std::string& Picture) {
   const auto LastName = [](const std::string& Name) {
     const size_t Slash = Name.find_last_of("/\\");
     return LowerAsciiText(Slash == std::string::npos ? Name : Name.substr(Slash + 1));
   };
   const auto Stem = [](const std::string& Name) { return Name.substr(0, Name.rfind('.')); };
   const std::string SkinName = LastName(Skin);
-  for (const auto& [Before, Written] : SaveRenamed_) {
-    const std::string Read = LastName(Before);
-    if (SkinName == Read || (!Stem(SkinName).empty() && Stem(SkinName) == Stem(Read)))
-      return Written;
-  }
+  const std::string Read = LastName(Picture);
+  return SkinName == Read || (!Stem(SkinName).empty() && Stem(SkinName) == Stem(Read));
+}
+
+}  // namespace
+
+std::string TFileDispatch::SavedSkinName(const std::string& Skin) const {
+  for (const auto& [Before, Written] : SaveRenamed_)
+    if (SkinNamesPicture(Skin, Before)) return Written;
   return Skin;
+}
+
+std::vector<std::string> TFileDispatch::ExportNamedMaterials(const std::string& Ext) const {
+  const TExportAnswers& Answers = ExportAnswers_;
+  std::vector<std::string> Named;
+  if (Ext == ".smd") {
+    // A bone animation alone has no triangles; the model's triangles name their materials.
+    if (Answers.Smd > 0) return Named;
+    for (const TMeshA& Mesh : Doc.MeshA1)
+      for (const TFaceA& Face : Mesh.FaceG)
+        if (!Face.FgTrig.empty()) Named.push_back(Face.Material);
+    return Named;
+  }
+  // The skins of the extra data name the pictures of the exported meshes' materials whose files
+  // they find (SavedSkinName writes the names the save gave those); the other surfaces and an
+  // MD2 file without such skins name their materials' texture files.
+  std::vector<std::string> Skins, Candidates;
+  if (Ext == ".md2") {
+    if (Answers.MD2Mesh < 0 || static_cast<size_t>(Answers.MD2Mesh) >= Doc.MeshA1.size())
+      return Named;
+    const TMeshA& Mesh = Doc.MeshA1[static_cast<size_t>(Answers.MD2Mesh)];
+    TMD2SaveDatas Datas;
+    ParseMD2ExtraData(Document.InfoText, Datas);
+    if (Answers.MD2Block >= 0 && static_cast<size_t>(Answers.MD2Block) < Datas.size())
+      Skins = Datas[static_cast<size_t>(Answers.MD2Block)].Skins;
+    if (Skins.size() > kMD2MaxSkins) Skins.resize(kMD2MaxSkins);
+    if (Skins.empty()) return {ExportedFaceGroupMaterial(Mesh, Answers.MD2FaceGroup)};
+    for (const TFaceA& Face : Mesh.FaceG) Candidates.push_back(Face.Material);
+  } else if (Ext == ".md3") {
+    TMD3SurfaceNames Names =
+        MD3SurfaceNames(Doc.MeshA1, Doc.MorphCols, Document.InfoText, Answers.MD3.Collection);
+    Named = std::move(Names.Materials);
+    Skins = std::move(Names.Skins);
+    Candidates = std::move(Names.MemberMaterials);
+  }
+  for (const std::string& Material : Candidates) {
+    const std::string File = MaterialFileName(Material);
+    if (!File.empty() && std::any_of(Skins.begin(), Skins.end(), [&](const std::string& Skin) {
+          return SkinNamesPicture(Skin, File);
+        }))
+      Named.push_back(Material);
+  }
+  return Named;
+}
+
+bool TFileDispatch::AskExportQuestions(const std::string& FileName, const std::string& Ext) {
+  ExportAnswers_ = {};
+  TExportAnswers& Answers = ExportAnswers_;
+  if (Ext == ".smd") {
+    if (!SkeletonOn() || Doc.SkelAnims.empty()) return true;
+    const int32_t Count = static_cast<int32_t>(Doc.SkelAnims.size());
+    std::string Items = "< model >\r\n";
+    for (const TSkelAnim& Anim : Doc.SkelAnims) Items += Anim.Name + "\r\n";
+    int32_t Choice = std::clamp(SmdExportChoice, 0, Count);
+    if (!FHost.InputQueryListIndex(
+            "Save to SMD type", "Select what to save in '" + FileNameWithoutFolder(FileName) + "'",
+            Items, Choice, 16)) {
+      FHost.Beep();
+      return false;
+    }
+    SmdExportChoice = Answers.Smd = std::clamp(Choice, 0, Count);
+    return true;
+  }
+  if (Ext != ".md2" && Ext != ".md3") return true;
+  TModelState& M = Doc.Model();
+  // The collections are put in order first: the choice is of the order written.
+  PrepareMorphDataForWriting(M.MeshA1, M.MorphCols);
+  if (Ext == ".md3") {
+    if (!ChooseMD3Export(M.MeshA1, M.MorphCols, Document.InfoText, FHost, Answers.MD3)) {
+      FHost.Beep();
+      return false;
+    }
+    return true;
+  }
+  if (M.MeshA1.size() > 1) {
+    std::string Lines;
+    JoinMeshNames(M.MeshA1, "\r\n", Lines);
+    if (!FHost.InputQueryComboIndex("Mesh selection", "Select mesh", Lines, Answers.MD2Mesh) ||
+        Answers.MD2Mesh < 0 || static_cast<size_t>(Answers.MD2Mesh) >= M.MeshA1.size())
+      return false;
+  }
+  const TMeshA& Mesh = M.MeshA1[static_cast<size_t>(Answers.MD2Mesh)];
+  if (!ChooseExportFaceGroup(Mesh, FHost, MD2FaceGroupChoice, Answers.MD2FaceGroup)) return false;
+  TMD2SaveDatas Datas;
+  ParseMD2ExtraData(Document.InfoText, Datas);
+  if (!Datas.empty()) {
+    std::string Lines;
+    MD2SaveDataNamesText(Datas, "\r\n", Lines);
+    Lines += "<Don't save>\r\n";
+    int32_t Index = 0;
+    if (!FHost.InputQueryComboIndex("External Data saving",
+                                    "Eternal data to save: (File->VXMFile Info)", Lines, Index))
+      return false;
+    if (Index >= 0 && static_cast<size_t>(Index) < Datas.size()) Answers.MD2Block = Index;
+  }
+  return true;
 }
 
 void TFileDispatch::BeforeModelChange(bool Add, const char* UndoCaption) {
@@ -813,7 +917,9 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
          " was not saved.");
     return false;
   }
-  // What the save asks comes before anything is written: the material file of an OBJ file.
+  // What the save asks comes before anything is written: the material file of an OBJ file; the
+  // mesh, collection or animation an SMD, MD2 or MD3 file holds, which decide the pictures it
+  // names.
   ObjMtlFile_.clear();
   ObjMtlMessage_.clear();
   BackupFile_.clear();
@@ -825,6 +931,7 @@ bool TFileDispatch::SaveToFile(const std::string& FileName) {
     // A target that is no file (a pipe, a device) is refused before anything is read from it.
     RefuseSpecialSaveTarget(FileName);
     if (Ext == ".obj" && !ChooseObjMaterialFile(Target)) return false;
+    if (!AskExportQuestions(FileName, Ext)) return false;
   } catch (const std::exception& E) {
     Fail(NotSavedText(FileName, E));
     return false;
@@ -1021,11 +1128,16 @@ TTextureSaveRequest TFileDispatch::TextureSaveRequest(const std::string& FileNam
     if (!Name.empty() && Seen.insert(LowerAsciiText(Name)).second && Named(Name))
       Used.push_back(Name);
   };
-  for (const TMeshA& Mesh : Doc.MeshA1)
-    for (const TFaceA& Face : Mesh.FaceG) {
-      Use(Face.Material);
-      if (Native && !Mesh.Textr1[1].empty()) Use(Face.Material2);
-    }
+  if (Ext == ".smd" || Ext == ".md2" || Ext == ".md3") {
+    // Those of the mesh, collection or animation the user chose.
+    for (const std::string& Name : ExportNamedMaterials(Ext)) Use(Name);
+  } else {
+    for (const TMeshA& Mesh : Doc.MeshA1)
+      for (const TFaceA& Face : Mesh.FaceG) {
+        Use(Face.Material);
+        if (Native && !Mesh.Textr1[1].empty()) Use(Face.Material2);
+      }
+  }
   if (Native) {
     for (size_t i = 0; i < Used.size(); ++i)
       if (const TGLLibMaterial* M = Library.LibMaterialByName(Used[i]))

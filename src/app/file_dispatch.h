@@ -31,6 +31,7 @@
 #include "meshedit/native_save_load.h"
 #include "model/document.h"
 #include "model/editor_host.h"
+#include "morph/md3_export.h"
 #include "texture/material_file_names.h"
 
 class TGLActor;
@@ -228,6 +229,12 @@ class TFileDispatch {
   // when the user allows it; else the materials go to a free name beside it. False when the
   // user cancelled.
   bool ChooseObjMaterialFile(const std::string& ObjFile);
+  // The questions of an SMD, MD2 or MD3 export (into ExportAnswers_), asked before the save
+  // places any picture, so that it places those the file names and no other. False when the
+  // user cancelled or the export was refused with a message (nothing written).
+  bool AskExportQuestions(const std::string& FileName, const std::string& Ext);
+  // The materials whose texture files the SMD, MD2 or MD3 file of ExportAnswers_ names.
+  std::vector<std::string> ExportNamedMaterials(const std::string& Ext) const;
 
   // The materials kept with a model state.
   struct TKeptMaterials {
@@ -255,6 +262,17 @@ class TFileDispatch {
   std::optional<TFileStamp> ObjMtlWas_;
   // The user allowed ObjMtlWas_ to be replaced.
   bool ObjMtlConfirmed_ = false;
+  // While a save writes: the answers of its export's questions. MD2: the mesh, its face group
+  // (the group count: all of them) and the extra-data block whose skins are written (-1: none);
+  // SMD: 0 the model in its first frame, k the k-th bone animation without meshes.
+  struct TExportAnswers {
+    int32_t MD2Mesh = 0;
+    int32_t MD2FaceGroup = 0;
+    int32_t MD2Block = -1;
+    TMD3ExportChoice MD3;
+    int32_t Smd = 0;
+  };
+  TExportAnswers ExportAnswers_;
   // While a save writes: the files beside the model file it replaced (an OBJ file's material
   // file), for what it says once it ended.
   std::vector<std::string> ReplacedBeside_;

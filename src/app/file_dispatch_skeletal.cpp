@@ -199,20 +199,8 @@ int32_t TFileDispatch::AddAnimationFiles(std::vector<std::string> Files) {
 
 bool TFileDispatch::WriteSmd(const std::string& FileName) {
   const bool SkeletonIsOn = SkeletonOn();
-  int32_t Choice = 0;
-  if (SkeletonIsOn && !Doc.SkelAnims.empty()) {
-    std::string Items = "< model >\r\n";
-    for (const TSkelAnim& Anim : Doc.SkelAnims) Items += Anim.Name + "\r\n";
-    Choice = std::clamp(SmdExportChoice, 0, static_cast<int32_t>(Doc.SkelAnims.size()));
-    if (!FHost.InputQueryListIndex(
-            "Save to SMD type", "Select what to save in '" + FileNameWithoutFolder(FileName) + "'",
-            Items, Choice, 16)) {
-      FHost.Beep();
-      return false;
-    }
-    Choice = std::clamp(Choice, 0, static_cast<int32_t>(Doc.SkelAnims.size()));
-    SmdExportChoice = Choice;
-  }
+  // Asked before the save placed any picture (AskExportQuestions).
+  const int32_t Choice = ExportAnswers_.Smd;
   // Without the skeleton the model goes out bound to one bone in one frame.
   TSkelBones Bones;
   TSkelAnims Anims;

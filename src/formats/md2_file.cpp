@@ -20,7 +20,6 @@ namespace {
 constexpr int64_t kMd2HeaderBytes = 68;
 constexpr int64_t kMd2FrameHeaderBytes = 40;
 constexpr int32_t kMd2SkinSlotBytes = 64;
-constexpr int32_t kMd2MaxSkins = 32;
 // Indices are written as signed 16-bit values.
 constexpr int32_t kMd2MaxIndexCount = 32767;
 constexpr float kMd2OneBy255 = 0.003921569f;
@@ -551,7 +550,7 @@ void TGLMD2VectorFile::SaveToStream(TBinaryWriter& Stream) {
 
   // Skins.
   h.OfsSkins = static_cast<int32_t>(Stream.Position() - base);
-  if (data.MD2Skins.size() > kMd2MaxSkins) data.MD2Skins.resize(kMd2MaxSkins);
+  if (data.MD2Skins.size() > kMD2MaxSkins) data.MD2Skins.resize(kMD2MaxSkins);
   if (data.MD2Skins.empty() && !data.MD2DefaultSkin.empty())
     data.MD2Skins.push_back(data.MD2DefaultSkin);
   for (std::string& skin : data.MD2Skins) {

@@ -25,6 +25,8 @@
 // The longest skin name a 64-byte slot holds with the zero that ends it, as Quake's readers
 // take the slot; the MD3 file's 64-byte names alike.
 inline constexpr size_t kMD2SkinNameMaxLength = 63;
+// The most skins a file holds; a longer list is cut.
+inline constexpr size_t kMD2MaxSkins = 32;
 
 // One triangle as the parser keeps it: corners in the engine's winding.
 struct TMD2TriangleRec {

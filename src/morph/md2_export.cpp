@@ -77,13 +77,8 @@ void FaceGroupNamesText(const TMeshA& Mesh, const std::string& Separator, std::s
   for (const TFaceA& face : Mesh.FaceG) Text += face.Name + Separator;
 }
 
-bool BuildExportActor(TGLActor& Actor, const TMeshA& Mesh, const TMorphCols& Cols,
-                      std::string& MaterialName, TEditorHost& Host, int32_t& FaceGroupChoice) {
-  // A collection whose animations hold no frame yet animates nothing: its mesh goes out as a
-  // mesh of no collection does, its points as the one frame, never as a file of no frame.
-  const bool framed = std::any_of(Mesh.MAnims.begin(), Mesh.MAnims.end(),
-                                  [](const TMAnim& anim) { return !anim.empty(); });
-  const int32_t colIndex = Mesh.VertexAnim && framed ? IndexOfMorphCol(Cols, Mesh.MorphName) : -1;
+bool ChooseExportFaceGroup(const TMeshA& Mesh, TEditorHost& Host, int32_t& FaceGroupChoice,
+                           int32_t& FaceGroup) {
   if (Mesh.Points.empty()) {
     Host.ShowError("Error! Vertex (points) is not exist.");
     return false;
@@ -93,7 +88,7 @@ bool BuildExportActor(TGLActor& Actor, const TMeshA& Mesh, const TMorphCols& Col
     return false;
   }
   const int32_t groupCount = static_cast<int32_t>(Mesh.FaceG.size());
-  int32_t chosen = groupCount;
+  FaceGroup = groupCount;
   if (groupCount > 1) {
     int32_t index = std::clamp(FaceGroupChoice, 0, groupCount);
     std::string lines;
@@ -101,9 +96,35 @@ bool BuildExportActor(TGLActor& Actor, const TMeshA& Mesh, const TMorphCols& Col
     lines += "<All groups as one>\r\n";
     if (!Host.InputQueryComboIndex("FaceGroup selection", "Select FaceGroup", lines, index))
       return false;
-    chosen = std::clamp(index, 0, groupCount);
-    FaceGroupChoice = chosen;
+    FaceGroup = std::clamp(index, 0, groupCount);
+    FaceGroupChoice = FaceGroup;
   }
+  return true;
+}
+
+std::string ExportedFaceGroupMaterial(const TMeshA& Mesh, int32_t FaceGroup) {
+  if (Mesh.FaceG.empty()) return {};
+  const size_t group = static_cast<size_t>(FaceGroup);
+  return Mesh.FaceG[FaceGroup >= 0 && group < Mesh.FaceG.size() ? group : 0].Material;
+}
+
+bool BuildExportActor(TGLActor& Actor, const TMeshA& Mesh, const TMorphCols& Cols,
+                      std::string& MaterialName, TEditorHost& Host, int32_t& FaceGroupChoice) {
+  int32_t faceGroup = 0;
+  if (!ChooseExportFaceGroup(Mesh, Host, FaceGroupChoice, faceGroup)) return false;
+  FillExportActor(Actor, Mesh, Cols, faceGroup, MaterialName);
+  return true;
+}
+
+void FillExportActor(TGLActor& Actor, const TMeshA& Mesh, const TMorphCols& Cols, int32_t FaceGroup,
+                     std::string& MaterialName) {
+  // A collection whose animations hold no frame yet animates nothing: its mesh goes out as a
+  // mesh of no collection does, its points as the one frame, never as a file of no frame.
+  const bool framed = std::any_of(Mesh.MAnims.begin(), Mesh.MAnims.end(),
+                                  [](const TMAnim& anim) { return !anim.empty(); });
+  const int32_t colIndex = Mesh.VertexAnim && framed ? IndexOfMorphCol(Cols, Mesh.MorphName) : -1;
+  const int32_t groupCount = static_cast<int32_t>(Mesh.FaceG.size());
+  const int32_t chosen = std::clamp(FaceGroup, 0, groupCount);
   const bool allGroups = chosen >= groupCount;
 
   Actor.MeshObjects.Clear();
@@ -119,7 +140,7 @@ bool BuildExportActor(TGLActor& Actor, const TMeshA& Mesh, const TMorphCols& Col
   }
 
   auto* group = mesh->FaceGroups.Add<TFGVertexNormalTexIndexList>();
-  MaterialName = Mesh.FaceG[allGroups ? 0 : static_cast<size_t>(chosen)].Material;
+  MaterialName = ExportedFaceGroupMaterial(Mesh, chosen);
   group->MaterialName = Mesh.FaceG[0].Material;
   for (int32_t g = 0; g < groupCount; ++g) {
     if (!allGroups && g != chosen) continue;
@@ -137,7 +158,7 @@ bool BuildExportActor(TGLActor& Actor, const TMeshA& Mesh, const TMorphCols& Col
     animation->Reference = aarMorph;
     animation->SetStartFrame(0);
     animation->SetEndFrame(0);
-    return true;
+    return;
   }
   const size_t points = Mesh.Points.size();
   for (size_t a = 0; a < Mesh.MAnims.size(); ++a)
@@ -157,5 +178,4 @@ bool BuildExportActor(TGLActor& Actor, const TMeshA& Mesh, const TMorphCols& Col
     animation->SetStartFrame(start);
     start += anim.FramesCount;
   }
-  return true;
 }

@@ -41,13 +41,23 @@ void MD2SaveDataNamesText(const TMD2SaveDatas& Datas, const std::string& Separat
 // Every face group's name of the mesh, each followed by Separator.
 void FaceGroupNamesText(const TMeshA& Mesh, const std::string& Separator, std::string& Text);
 
-// Fills the actor from the mesh: the mesh's points as vertices, one face group of the chosen
-// face group's triangles (or of all of them) with the corners' layer-0 texture indices, a morph
-// target per frame of every vertex animation ("Frame<a>-<f>") and an animation per animation of
-// the mesh's collection; a mesh that is no member of a collection, or whose vertex animations
-// hold no frame, gets one target "Frame0" and one animation "Vexmo3D". With several face groups the user picks one or "<All groups as one>"
-// (FaceGroupChoice is the remembered pick, the face group count standing for all). False, with
-// a message, for a mesh without points or face groups; false when the pick was cancelled.
-// MaterialName is the material of the face group exported (of the first one for all groups).
+// Whether the mesh can go out as an MD2 file and which face group: false, with a message, for a
+// mesh without points or face groups; with several face groups the user picks one or "<All
+// groups as one>" (FaceGroupChoice is the remembered pick, the face group count standing for
+// all), false when the pick was cancelled. FaceGroup: the pick (the count: all of them).
+bool ChooseExportFaceGroup(const TMeshA& Mesh, TEditorHost& Host, int32_t& FaceGroupChoice,
+                           int32_t& FaceGroup);
+// The material whose texture is the file's default skin: that of the face group exported, of
+// the first one for all groups; empty for a mesh without face groups.
+std::string ExportedFaceGroupMaterial(const TMeshA& Mesh, int32_t FaceGroup);
+// Fills the actor from the mesh (which has points and face groups): the mesh's points as
+// vertices, one face group of face group FaceGroup's triangles (of all of them for the face group
+// count) with the corners' layer-0 texture indices, a morph target per frame of every vertex
+// animation ("Frame<a>-<f>") and an animation per animation of the mesh's collection; a mesh that
+// is no member of a collection, or whose vertex animations hold no frame, gets one target
+// "Frame0" and one animation "Vexmo3D". MaterialName: ExportedFaceGroupMaterial.
+void FillExportActor(TGLActor& Actor, const TMeshA& Mesh, const TMorphCols& Cols, int32_t FaceGroup,
+                     std::string& MaterialName);
+// ChooseExportFaceGroup, then FillExportActor with the pick.
 bool BuildExportActor(TGLActor& Actor, const TMeshA& Mesh, const TMorphCols& Cols,
                       std::string& MaterialName, TEditorHost& Host, int32_t& FaceGroupChoice);

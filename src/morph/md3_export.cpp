@@ -357,13 +357,69 @@ uint16_t EncodeMD3Normal(const TAffineVector& Normal) {
   return static_cast<uint16_t>(azimuth * 256 + inclination);
 }
 
+bool ChooseMD3Export(const TMeshAs& Meshes, const TMorphCols& Cols, const std::string& InfoText,
+                     TEditorHost& Host, TMD3ExportChoice& Choice) {
+  Choice.Collection = Md3ChooseCollection(Cols, Host);
+  if (Choice.Collection < 0) return false;
+  const TMorphCol& col = Cols[static_cast<size_t>(Choice.Collection)];
+  // A file of no surface opens as an empty model.
+  if (std::none_of(Meshes.begin(), Meshes.end(), [&col](const TMeshA& Mesh) {
+        return !Mesh.FaceG.empty() && SameTextAscii(Mesh.MorphName, col.Name);
+      })) {
+    Host.ShowError("Error! No mesh with face groups is connected to the morph collection '" +
+                   col.Name + "'.\r\nTry to connect meshes to it.");
+    return false;
+  }
+  TSkinBlocks blocks;
+  ParseMD3ExtraData(blocks, InfoText);
+  const TSkinBlock* chosen = nullptr;
+  if (!Md3ChooseBlock(blocks, Host, chosen)) return false;
+  Choice.Block = chosen ? static_cast<int32_t>(chosen - blocks.data()) : -1;
+  return true;
+}
+
+TMD3SurfaceNames MD3SurfaceNames(const TMeshAs& Meshes, const TMorphCols& Cols,
+                                 const std::string& InfoText, int32_t Collection) {
+  TMD3SurfaceNames names;
+  if (Collection < 0 || static_cast<size_t>(Collection) >= Cols.size()) return names;
+  const TMorphCol& col = Cols[static_cast<size_t>(Collection)];
+  TSkinBlocks blocks;
+  ParseMD3ExtraData(blocks, InfoText);
+  for (size_t m = 0; m < Meshes.size(); ++m) {
+    const TMeshA& mesh = Meshes[m];
+    if (!SameTextAscii(mesh.MorphName, col.Name) || mesh.FaceG.empty()) continue;
+    bool named = false;
+    for (const TSkinBlock& block : blocks)
+      for (const TSkinData& entry : block.Entries)
+        if (entry.MeshIndex == static_cast<int32_t>(m)) {
+          names.Skins.push_back(entry.Name);
+          named = true;
+        }
+    for (const TFaceA& face : mesh.FaceG) {
+      names.MemberMaterials.push_back(face.Material);
+      if (!named) names.Materials.push_back(face.Material);
+    }
+  }
+  return names;
+}
+
 bool ExportMD3(TBinaryWriter& Stream, const TMeshAs& Meshes, const TMorphCols& Cols,
                const std::string& FileName, const std::string& InfoText, TEditorHost& Host,
                const TTextureFileNameEvent& TextureFileName,
                const TTextureFileNameEvent& SkinName) {
-  const int32_t colIndex = Md3ChooseCollection(Cols, Host);
-  if (colIndex < 0) return false;
-  const TMorphCol& col = Cols[static_cast<size_t>(colIndex)];
+  TMD3ExportChoice choice;
+  return ChooseMD3Export(Meshes, Cols, InfoText, Host, choice) &&
+         ExportMD3(Stream, Meshes, Cols, FileName, InfoText, choice, Host, TextureFileName,
+                   SkinName);
+}
+
+bool ExportMD3(TBinaryWriter& Stream, const TMeshAs& Meshes, const TMorphCols& Cols,
+               const std::string& FileName, const std::string& InfoText,
+               const TMD3ExportChoice& Choice, TEditorHost& Host,
+               const TTextureFileNameEvent& TextureFileName,
+               const TTextureFileNameEvent& SkinName) {
+  if (Choice.Collection < 0 || static_cast<size_t>(Choice.Collection) >= Cols.size()) return false;
+  const TMorphCol& col = Cols[static_cast<size_t>(Choice.Collection)];
   TMd3Header header;
   std::vector<int32_t> members;
   for (size_t m = 0; m < Meshes.size(); ++m)
@@ -371,20 +427,15 @@ bool ExportMD3(TBinaryWriter& Stream, const TMeshAs& Meshes, const TMorphCols& C
       members.push_back(static_cast<int32_t>(m));
       header.SurfaceCount += static_cast<int32_t>(Meshes[m].FaceG.size());
     }
-  // A file of no surface opens as an empty model.
-  if (header.SurfaceCount == 0) {
-    Host.ShowError("Error! No mesh with face groups is connected to the morph collection '" +
-                   col.Name + "'.\r\nTry to connect meshes to it.");
-    return false;
-  }
+  if (header.SurfaceCount == 0) return false;
   TSkinBlocks blocks;
   ParseMD3ExtraData(blocks, InfoText);
   if (SkinName)
     for (TSkinBlock& block : blocks)
       for (TSkinData& entry : block.Entries) entry.Name = SkinName(entry.Name);
-  const TSkinBlock* chosen = nullptr;
-  if (!Md3ChooseBlock(blocks, Host, chosen)) return false;
-
+  const TSkinBlock* chosen = Choice.Block >= 0 && static_cast<size_t>(Choice.Block) < blocks.size()
+                                 ? &blocks[static_cast<size_t>(Choice.Block)]
+                                 : nullptr;
   if (chosen) {
     header.Name = chosen->HeaderFileName;
   } else {

@@ -56,15 +56,45 @@ void MorphColNamesText(const TMorphCols& Cols, const std::string& Separator, std
 // in the high byte, the inclination (arccos z, same steps) in the low byte.
 uint16_t EncodeMD3Normal(const TAffineVector& Normal);
 
-// Writes the file into Stream after asking (through the host) which collection to export when
-// there are several and which extra-data block to write back when there are several. Every
-// frame's vertices get that frame's own smooth normals. A surface whose mesh no entry of the
-// extra data names (a model that was not read from an MD3 file) gets its face group's texture
-// file (TextureFileName of its material) as its shader, so that the skin comes back; the
-// shaders the extra data names are written as SkinName gives them (the names a save gave their
-// pictures). A collection whose animations hold no frame gives one frame, its meshes' points.
-// False, with Stream unspecified, when the model has no collection or the collection no mesh
-// with face groups (a message), or the user cancelled a choice (no message).
+// What an export writes: the collection, and the extra-data block whose header name the file
+// takes (-1: none).
+struct TMD3ExportChoice {
+  int32_t Collection = -1;
+  int32_t Block = -1;
+};
+
+// Asks (through the host) which collection to export when there are several and which
+// extra-data block to write back when there are several. False when the model has no collection
+// or the collection no mesh with face groups (a message), or the user cancelled a choice (no
+// message).
+bool ChooseMD3Export(const TMeshAs& Meshes, const TMorphCols& Cols, const std::string& InfoText,
+                     TEditorHost& Host, TMD3ExportChoice& Choice);
+
+// What the surfaces of the collection's file name as shaders (see ExportMD3): the entries of the
+// extra data that name a member mesh (Skins, as the info text has them), and the materials of
+// the face groups of the other members, whose texture files name them (Materials);
+// MemberMaterials: the materials of every member's face groups.
+struct TMD3SurfaceNames {
+  std::vector<std::string> Materials;
+  std::vector<std::string> Skins;
+  std::vector<std::string> MemberMaterials;
+};
+TMD3SurfaceNames MD3SurfaceNames(const TMeshAs& Meshes, const TMorphCols& Cols,
+                                 const std::string& InfoText, int32_t Collection);
+
+// Writes the file of the chosen collection into Stream. Every frame's vertices get that frame's
+// own smooth normals. A surface whose mesh no entry of the extra data names (a model that was
+// not read from an MD3 file) gets its face group's texture file (TextureFileName of its
+// material) as its shader, so that the skin comes back; the shaders the extra data names are
+// written as SkinName gives them (the names a save gave their pictures). A collection whose
+// animations hold no frame gives one frame, its meshes' points. False, with Stream unspecified,
+// for a choice ChooseMD3Export does not give.
+bool ExportMD3(TBinaryWriter& Stream, const TMeshAs& Meshes, const TMorphCols& Cols,
+               const std::string& FileName, const std::string& InfoText,
+               const TMD3ExportChoice& Choice, TEditorHost& Host,
+               const TTextureFileNameEvent& TextureFileName = {},
+               const TTextureFileNameEvent& SkinName = {});
+// ChooseMD3Export, then the export of the choice.
 bool ExportMD3(TBinaryWriter& Stream, const TMeshAs& Meshes, const TMorphCols& Cols,
                const std::string& FileName, const std::string& InfoText, TEditorHost& Host,
                const TTextureFileNameEvent& TextureFileName = {},

@@ -18,8 +18,10 @@
 #include "../fake_host.h"
 #include "../formats/format_test_support.h"
 #include "app/file_dispatch.h"
+#include "engine/binary_stream.h"
 #include "formats/format_registry.h"
 #include "formats/md2_file.h"
+#include "morph/morph_records.h"
 #include "vxminfo_run.h"
 
 namespace {
@@ -164,16 +166,25 @@ TEST_F(TextureNamesTest, EmbeddedPictureOfAMissingFileIsNotReported) {
   EXPECT_TRUE(later.Host.Messages.empty());
 }
 
-// A one-triangle OBJ model in Folder whose material "skin" shows the picture Picture beside it.
-void WriteSkinnedObj(const std::string& Folder, const std::string& Picture) {
+// A one-triangle OBJ model Folder/Name.obj whose material Material shows the picture Picture, of
+// one colour, beside it.
+void WriteTexturedObj(const std::string& Folder, const std::string& Name,
+                      const std::string& Material, const std::string& Picture, QRgb Colour) {
   ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Folder)));
   QImage img(4, 4, QImage::Format_RGB32);
-  img.fill(qRgb(250, 120, 0));
+  img.fill(Colour);
   ASSERT_TRUE(img.save(QString::fromStdString(Folder + "/" + Picture), "PNG"));
-  WriteText(Folder + "/m.mtl", "newmtl skin\nmap_Kd " + Picture + "\n");
-  WriteText(Folder + "/m.obj",
-            "mtllib m.mtl\nv 0 0 0\nv 10 0 0\nv 0 10 0\nvt 0 0\nvt 1 0\nvt 0 1\n"
-            "usemtl skin\nf 1/1 2/2 3/3\n");
+  WriteText(Folder + "/" + Name + ".mtl", "newmtl " + Material + "\nmap_Kd " + Picture + "\n");
+  WriteText(Folder + "/" + Name + ".obj",
+            "mtllib " + Name +
+                ".mtl\nv 0 0 0\nv 10 0 0\nv 0 10 0\nvt 0 0\nvt 1 0\nvt 0 1\n"
+                "usemtl " +
+                Material + "\nf 1/1 2/2 3/3\n");
+}
+
+// A one-triangle OBJ model in Folder whose material "skin" shows the picture Picture beside it.
+void WriteSkinnedObj(const std::string& Folder, const std::string& Picture) {
+  WriteTexturedObj(Folder, "m", "skin", Picture, qRgb(250, 120, 0));
 }
 
 bool FileHolds(const std::string& File, const std::string& Text) {
@@ -342,6 +353,150 @@ TEST_F(TextureNamesTest, EveryReadersMissingTexturesGetThePlaceholderAndAreListe
     EXPECT_TRUE(Tool.Err.contains("These textures could not be loaded:")) << Tool.Err.toStdString();
     for (const std::string& Name : C.Missed)
       EXPECT_TRUE(Tool.Err.contains(QString::fromStdString(Name))) << Tool.Err.toStdString();
+  }
+}
+
+// Two meshes opened from OBJ files in Folder, each of its own material showing its own picture
+// there: "Red" (red.png) in the collection "RedCol" and "Blue" (blue.png) in "BlueCol"; one bone
+// with one animation "Idle" of one frame.
+void OpenTwoPictureModel(TRun& Run, const std::string& Folder) {
+  WriteTexturedObj(Folder, "red", "Red", "red.png", qRgb(200, 0, 0));
+  WriteTexturedObj(Folder, "blue", "Blue", "blue.png", qRgb(0, 0, 200));
+  ASSERT_TRUE(Run.Files.OpenFile1(Folder + "/red.obj", false, "", false)) << Run.Files.LastError;
+  ASSERT_TRUE(Run.Files.OpenFile1(Folder + "/blue.obj", true, "", false)) << Run.Files.LastError;
+  TModelState& M = Run.Model.Model();
+  ASSERT_EQ(M.MeshA1.size(), 2u);
+  const char* Cols[] = {"RedCol", "BlueCol"};
+  for (size_t m = 0; m < 2; ++m) {
+    M.MorphCols.push_back(NewMorphCol(Cols[m]));
+    M.MeshA1[m].MorphName = Cols[m];
+  }
+  TSkelBone Root;
+  Root.Name = "root";
+  Root.Parent = -1;
+  M.SkelBones = {Root};
+  TSkelAnim Idle = NewSkelAnim("Idle");
+  Idle.Frames = {{TAniFrame{}}};
+  M.SkelAnims = {Idle};
+}
+
+// The picture names a written file holds, as our own readers find them (the X file, which has no
+// reader, by its text).
+std::set<std::string> NamedPictures(const std::string& File) {
+  if (File.ends_with(".x")) return XTextureNames(File);
+  TRun Back;
+  if (!Back.Files.OpenFile1(File, false, "", false)) {
+    // An SMD file of an animation alone holds no triangles, and so no material.
+    EXPECT_TRUE(Back.Files.LastError.ends_with(". SMD is an animation, load model SMD first."))
+        << Back.Files.LastError;
+    return {};
+  }
+  return FileNames(Back.Names());
+}
+
+std::set<std::string> FilesIn(const std::string& Folder) {
+  std::set<std::string> Out;
+  for (const QString& Name : QDir(QString::fromStdString(Folder)).entryList(QDir::Files))
+    Out.insert(Name.toStdString());
+  return Out;
+}
+
+// An export copies beside itself exactly the pictures the file it writes names: those of the
+// mesh, the collection or the animation the user chose, of the materials whose texture is on in
+// a 3DS file. The model keeps its texture names.
+TEST_F(TextureNamesTest, AnExportPlacesExactlyThePicturesItsFileNames) {
+  struct TCase {
+    std::string Export;
+    // The answer to the export's one question (which mesh, collection or part); -1: none.
+    int32_t Answer;
+    bool BlueTextureOff;
+    std::set<std::string> Pictures;
+  };
+  const std::set<std::string> Both = {"red.png", "blue.png"};
+  const TCase Cases[] = {
+      {"e.3ds", -1, true, {"red.png"}},  {"e.3ds", -1, false, Both},
+      {"e.obj", -1, true, Both},         {"e.x", -1, false, Both},
+      {"e.smd", 0, false, Both},         {"e.smd", 1, false, {}},
+      {"e.md2", 1, false, {"blue.png"}}, {"e.md2", 0, true, {"red.png"}},
+      {"e.md3", 1, false, {"blue.png"}},
+  };
+  int n = 0;
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Export + " answer " + std::to_string(c.Answer) +
+                 (c.BlueTextureOff ? " blue off" : ""));
+    const std::string Folder = Path("export" + std::to_string(++n));
+    TRun run;
+    OpenTwoPictureModel(run, Folder);
+    if (c.BlueTextureOff) run.Library.LibMaterialByName("Blue")->Texture.SetEnabled(false);
+    if (c.Answer >= 0) run.Host.Answers.push_back({true, "", c.Answer});
+    const std::map<std::string, std::string> Names = run.Names();
+    const std::string Out = Folder + "/out";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Out)));
+
+    ASSERT_TRUE(run.Files.SaveToFile(Out + "/" + c.Export)) << run.Files.LastError;
+    EXPECT_TRUE(run.Host.Answers.empty());
+    std::set<std::string> Written = FilesIn(Out);
+    EXPECT_EQ(Written.erase(c.Export), 1u);
+    if (c.Export == "e.obj") {
+      EXPECT_EQ(Written.erase("e.mtl"), 1u);
+    }
+    EXPECT_EQ(Written, c.Pictures);
+    EXPECT_EQ(NamedPictures(Out + "/" + c.Export), c.Pictures);
+    EXPECT_EQ(run.Names(), Names);
+  }
+}
+
+// A question of an export cancelled writes nothing: no model file, no picture.
+TEST_F(TextureNamesTest, ACancelledExportQuestionWritesNothing) {
+  struct TCase {
+    std::string Export;
+    // Answered before the question cancelled.
+    std::vector<int32_t> Answers;
+  };
+  const TCase Cases[] = {
+      {"c.md2", {}}, {"c.md2", {1}}, {"c.md3", {}}, {"c.md3", {1}}, {"c.smd", {}}};
+  int n = 0;
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(c.Export + " after " + std::to_string(c.Answers.size()));
+    const std::string Folder = Path("cancel" + std::to_string(++n));
+    TRun run;
+    OpenTwoPictureModel(run, Folder);
+    // A second question follows the first: which extra data to write back.
+    run.Files.Document.InfoText =
+        "Additional data from md2 file=old.md2\r\n  Skin=old.pcx\r\nend\r\n"
+        "Additional data from md3 file=a.md3\r\nend\r\n"
+        "Additional data from md3 file=b.md3\r\nend\r\n";
+    for (int32_t Answer : c.Answers) run.Host.Answers.push_back({true, "", Answer});
+    const std::map<std::string, std::string> Names = run.Names();
+    const std::string Out = Folder + "/out";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Out)));
+
+    EXPECT_FALSE(run.Files.SaveToFile(Out + "/" + c.Export));
+    EXPECT_EQ(run.Host.Asked.size(), c.Answers.size() + 1);
+    EXPECT_TRUE(FilesIn(Out).empty());
+    EXPECT_EQ(run.Names(), Names);
+  }
+}
+
+// An export changes nothing of the model: the native file saved right before it and the one
+// saved right after hold the same bytes.
+TEST_F(TextureNamesTest, AnExportLeavesTheModelAsItWas) {
+  int n = 0;
+  for (const char* Export : {"e.3ds", "e.obj", "e.x", "e.smd", "e.md2", "e.md3"}) {
+    SCOPED_TRACE(Export);
+    const std::string Folder = Path("same" + std::to_string(++n));
+    TRun run;
+    OpenTwoPictureModel(run, Folder);
+    const std::string Out = Folder + "/out";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Out)));
+    ASSERT_TRUE(run.Files.SaveToFile(Folder + "/before.vxm")) << run.Files.LastError;
+    // The second mesh or collection; the SMD file of the model.
+    const std::string Ext = FileExtensionLower(Export);
+    if (Ext == ".md2" || Ext == ".md3" || Ext == ".smd")
+      run.Host.Answers.push_back({true, "", Ext == ".smd" ? 0 : 1});
+    ASSERT_TRUE(run.Files.SaveToFile(Out + "/" + Export)) << run.Files.LastError;
+    ASSERT_TRUE(run.Files.SaveToFile(Folder + "/after.vxm")) << run.Files.LastError;
+    EXPECT_EQ(ReadFileBytes(Folder + "/before.vxm"), ReadFileBytes(Folder + "/after.vxm"));
   }
 }
 
