@@ -68,6 +68,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "common/written_files.h"
@@ -326,6 +327,15 @@ class TModelSave final : private TSaveRouteTarget, private TStageJudge {
   // when they cannot be written.
   bool Note(const std::vector<std::string>& Folders);
   void Noted(TWrittenFiles::TEntry& E, const std::string& Key);
+  // Notes, before an act moves the file Key (as Decided, with its bytes' hash) into the save's
+  // hidden folder, what it takes out: a state of the save's own, or (Own false) the user's file,
+  // which the hidden folder of a save ended from here on gives back (Foreign). Written with the
+  // act's next note.
+  void NoteTakenOut(const std::string& Key, const TFileStamp& Decided, bool Own);
+  // The removals decided under the locks of Folders (each file's key and the state decided on):
+  // noted first as the save's own in that state, then each removed (RemoveChecked).
+  void RemoveAll(std::vector<std::pair<std::string, TFileStamp>>& Remove,
+                 const std::vector<std::string>& Folders);
   // The act of a removal: moves the file Key into the save's own folder (it goes for good with
   // it), checks what it moved against Decided and puts back what is not so. True when it went.
   bool RemoveChecked(const std::string& Key, const TFileStamp& Decided);
@@ -364,6 +374,8 @@ class TModelSave final : private TSaveRouteTarget, private TStageJudge {
   // The staged files of replacements made: they hold the old bytes, which go with the save.
   std::vector<std::unique_ptr<TStagedFile>> FReplaced;
   std::vector<std::string> FChanged;
+  // The files whose user's bytes an exchange took out (noted until the save is complete).
+  std::vector<std::string> FTakenOut;
   // The model files whose names do not count (the model file itself unless it is kept as the
   // backup, the material files it names), by key.
   std::unordered_set<std::string> FNotCounted;
