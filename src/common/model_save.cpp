@@ -905,6 +905,50 @@ bool TModelSave::TakesTarget(const std::string& Target) const {
   return WrittenModelKey(Target) == FKey;
 }
 
+std::unique_ptr<TSafeSaveFile> TModelSave::CopyOfModel(TFileStamp& Copied) const {
+  struct stat Before {};
+  if (::stat(FKey.c_str(), &Before) != 0) return nullptr;
+  auto Copy = std::make_unique<TSafeSaveFile>(FKey, FKey, TSaveLink::Replace);
+  const int In = ::open(FKey.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (In < 0) throw EFileError("Cannot open file \"" + FModel + "\". " + SaveSystemText(errno));
+  std::vector<char> Block(size_t{1} << 20);
+  for (;;) {
+    const ssize_t N = ::read(In, Block.data(), Block.size());
+    if (N < 0 && errno == EINTR) continue;
+    if (N <= 0) {
+      const int Error = errno;
+      ::close(In);
+      if (N < 0) throw EFileError("Cannot read file \"" + FModel + "\". " + SaveSystemText(Error));
+      break;
+    }
+    Copy->Write(Block.data(), N);
+  }
+  Copy->Finish();
+  Copied = StampOfStat(Before);
+  return Copy;
+}
+
+std::vector<std::string> TModelSave::ChangedSinceDecided(const std::vector<std::string>& Keys,
+                                                         bool Exclusive,
+                                                         std::vector<std::string>& Unread,
+                                                         bool Last) {
+  std::vector<std::string> Changed;
+  for (const std::string& Key : Keys) {
+    const auto It = FExpected.find(Key);
+    if (It == FExpected.end()) continue;
+    const bool Still = StampHolds(AT_FDCWD, Key, {It->second.Stamp}).has_value();
+    if (It->second.Kind != TExpected::TKind::Replaced) {
+      if (!Still) Changed.push_back(Key);
+      continue;
+    }
+    // A replacement also while it is the model's own still and no other model file names it.
+    if (!FRecordKept || !Exclusive || !Still || !OwnState(Key) ||
+        NamedByOthers({Key, It->second.Stamp.ModifiedNs}, Unread, Last))
+      Changed.push_back(Key);
+  }
+  return Changed;
+}
+
 void TModelSave::CommitTarget(TSafeSaveFile& File) {
   const std::vector<std::string> Keys = NamedKeys();
   std::vector<std::string> Folders{FFolder};
@@ -921,46 +965,12 @@ void TModelSave::CommitTarget(TSafeSaveFile& File) {
   for (int Round = 1;; ++Round) {
     if (NeedCopy) {
       // Outside the locks: the copy is written and flushed, then takes its name under them.
-      struct stat Before {};
-      if (::stat(FKey.c_str(), &Before) == 0) {
-        Copy = std::make_unique<TSafeSaveFile>(FKey, FKey, TSaveLink::Replace);
-        const int In = ::open(FKey.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (In < 0) throw EFileError("Cannot open file \"" + FModel + "\". " + SaveSystemText(errno));
-        std::vector<char> Block(size_t{1} << 20);
-        for (;;) {
-          const ssize_t N = ::read(In, Block.data(), Block.size());
-          if (N < 0 && errno == EINTR) continue;
-          if (N <= 0) {
-            const int Error = errno;
-            ::close(In);
-            if (N < 0)
-              throw EFileError("Cannot read file \"" + FModel + "\". " + SaveSystemText(Error));
-            break;
-          }
-          Copy->Write(Block.data(), N);
-        }
-        Copy->Finish();
-        Copied = StampOfStat(Before);
-      }
+      Copy = CopyOfModel(Copied);
       NeedCopy = false;
     }
     bool Again = false;
     UnderLocks(Folders, [&](const TLocks& Locks, std::vector<std::string>& Unread, bool Last) {
-      FChanged.clear();
-      const bool Exclusive = Locks.Exclusive(FFolder);
-      // Every file the model file names must still be what the save decided.
-      for (const std::string& Key : Keys) {
-        const auto It = FExpected.find(Key);
-        if (It == FExpected.end()) continue;
-        const bool Still = StampHolds(AT_FDCWD, Key, {It->second.Stamp}).has_value();
-        if (It->second.Kind != TExpected::TKind::Replaced) {
-          if (!Still) FChanged.push_back(Key);
-          continue;
-        }
-        if (!FRecordKept || !Exclusive || !Still || !OwnState(Key) ||
-            NamedByOthers({Key, It->second.Stamp.ModifiedNs}, Unread, Last))
-          FChanged.push_back(Key);
-      }
+      FChanged = ChangedSinceDecided(Keys, Locks.Exclusive(FFolder), Unread, Last);
       // A file the model file as it is names takes its new bytes right after the model file,
       // the others right before: a save ended between leaves no model file naming new bytes.
       std::unordered_set<std::string> NamedNow;
@@ -1040,7 +1050,7 @@ void TModelSave::CommitTarget(TSafeSaveFile& File) {
         bool Made = Linked == 0;
         if (NoLinks && Copy) {
           // The copy, while the model file is still what was copied and the name is free.
-            Made = StampHolds(AT_FDCWD, FKey, {Copied}) && Copy->CommitNew(BackupName);
+          Made = StampHolds(AT_FDCWD, FKey, {Copied}) && Copy->CommitNew(BackupName);
           if (Made) Copy.reset();
         }
         if (!Made) {

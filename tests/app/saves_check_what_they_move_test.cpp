@@ -240,7 +240,8 @@ TEST_F(SavesCheckWhatTheyMove, TheSideFileTheOBJFileInPlaceNamesStays) {
 std::vector<fs::path> StagedIn(const std::string& Folder) {
   std::vector<fs::path> Files;
   for (const auto& Entry : fs::directory_iterator(Folder))
-    if (Entry.is_directory() && Entry.path().filename().string().find(".~save-") != std::string::npos)
+    if (Entry.is_directory() &&
+        Entry.path().filename().string().find(".~save-") != std::string::npos)
       for (const auto& File : fs::directory_iterator(Entry.path()))
         if (File.path().filename() != "vexmo3d-save") Files.push_back(File.path());
   return Files;
@@ -342,8 +343,9 @@ class SavesKilled : public SavesCheckWhatTheyMove {
                                   const std::string& Target,
                                   const std::vector<std::pair<QString, QString>>& Env) const {
     fs::create_directories(At(Home));
-    return StartVxmInfo(At(Home), {QString::fromStdString(At(Source)), "--save",
-                                   QString::fromStdString(At(Target))}, Env);
+    return StartVxmInfo(
+        At(Home),
+        {QString::fromStdString(At(Source)), "--save", QString::fromStdString(At(Target))}, Env);
   }
   void Saved(const std::string& Home, const std::string& Source, const std::string& Target) const {
     auto P = Start(Home, Source, Target, {});
@@ -355,7 +357,8 @@ class SavesKilled : public SavesCheckWhatTheyMove {
   int RenameTo(const std::string& Home, const std::string& Source, const std::string& Target,
                const std::string& File) const {
     const std::string Report = At(Home + ".txt");
-    auto P = Start(Home, Source, Target, {{"VEXMO3D_TEST_REPORT_FILE", QString::fromStdString(Report)}});
+    auto P =
+        Start(Home, Source, Target, {{"VEXMO3D_TEST_REPORT_FILE", QString::fromStdString(Report)}});
     EXPECT_TRUE(P->waitForFinished(60000));
     std::ifstream In(Report);
     for (std::string Line; std::getline(In, Line);) {
@@ -393,9 +396,9 @@ TEST_F(SavesKilled, AUsersFileAKilledSaveTookOutComesBack) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   const std::string Hold = At("hold");
   auto P = Start("home", "srcB/m.obj", "p/a.obj",
-                {{"VEXMO3D_TEST_HOLD_AT_RENAME", QString::number(Exchange)},
-                 {"VEXMO3D_TEST_KILL_AT_RENAME", QString::number(Exchange)},
-                 {"VEXMO3D_TEST_HOLD_FILE", QString::fromStdString(Hold)}});
+                 {{"VEXMO3D_TEST_HOLD_AT_RENAME", QString::number(Exchange)},
+                  {"VEXMO3D_TEST_KILL_AT_RENAME", QString::number(Exchange)},
+                  {"VEXMO3D_TEST_HOLD_FILE", QString::fromStdString(Hold)}});
   ASSERT_TRUE(WaitForFile(Hold + ".held"));
   // The user's picture, written in place.
   std::ofstream(At("p/tex.bmp"), std::ios::binary | std::ios::in | std::ios::out)
@@ -426,7 +429,7 @@ TEST_F(SavesKilled, AUsersMaterialFileAnExchangeTookOutComesBackUnderAFreeName) 
   ASSERT_GT(Exchange, 0);
   ASSERT_EQ(Bytes(At("dry/m.mtl")).find("the user's"), std::string::npos);
   auto P = Start("home", "srcB/m.obj", "p/m.obj",
-                {{"VEXMO3D_TEST_KILL_AT_RENAME", QString::number(Exchange)}});
+                 {{"VEXMO3D_TEST_KILL_AT_RENAME", QString::number(Exchange)}});
   ASSERT_TRUE(P->waitForFinished(60000));
   ASSERT_EQ(P->exitStatus(), QProcess::CrashExit);
   Aged("p");

@@ -230,7 +230,8 @@ TEST_F(WrittenFiles, AnEntryReadBackIsTheEntryWritten) {
   // Through the record's folder, as a save reads it.
   std::filesystem::create_directories(Record());
   std::ofstream(WrittenFilesShardFile(Record(), At("m/plain.png")), std::ios::binary)
-      .write(reinterpret_cast<const char*>(Whole.data()), static_cast<std::streamsize>(Whole.size()));
+      .write(reinterpret_cast<const char*>(Whole.data()),
+             static_cast<std::streamsize>(Whole.size()));
   const TWrittenFiles Read(Record());
   for (const TWrittenFiles::TEntry& E : Entries) {
     const TWrittenFiles::TEntry* Back = Read.Entry(At("m/" + E.Name));
