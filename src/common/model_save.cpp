@@ -60,12 +60,11 @@ bool SaveGivenExtension(const std::string& Name) {
   return std::find(std::begin(Known), std::end(Known), Ext) != std::end(Known);
 }
 
-void SaveAddState(TWrittenFiles::TEntry& E, const TFileStamp& Stamp) {
-  if (Stamp.Size < 0 || std::find(E.States.begin(), E.States.end(), Stamp) != E.States.end())
-    return;
+void SaveAddState(std::vector<TFileStamp>& States, const TFileStamp& Stamp) {
+  if (Stamp.Size < 0 || std::find(States.begin(), States.end(), Stamp) != States.end()) return;
   // The oldest goes: a file holds at most the states of a replacement under way.
-  if (E.States.size() >= 4) E.States.erase(E.States.begin());
-  E.States.push_back(Stamp);
+  if (States.size() >= 4) States.erase(States.begin());
+  States.push_back(Stamp);
 }
 
 bool SaveOnlyModel(const TWrittenFiles::TEntry* E, const std::string& Key) {
@@ -435,31 +434,35 @@ std::optional<std::string> TModelSave::Foreign(const std::string& Folder, int St
   if (::fstatat(StageFd, Name.c_str(), &St, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(St.st_mode))
     return std::nullopt;
   // The states the record noted of the file by its identity (a rename keeps it): what a save
-  // wrote, or what an act decided to take out.
-  std::vector<TFileStamp> States;
-  std::string Noted;
+  // wrote or decided to remove (its own), and the user's files an exchange took out.
+  std::vector<TFileStamp> Own, Users;
+  std::string OwnName, UsersName;
   if (FRecordKept) {
     const TFileStamp Id = StampOfStat(St);
+    const auto Collect = [&Id](const TWrittenFiles::TEntry& E, const std::vector<TFileStamp>& From,
+                               std::vector<TFileStamp>& To, std::string& Noted) {
+      for (const TFileStamp& S : From)
+        if (S.Device == Id.Device && S.Inode == Id.Inode) {
+          To.push_back(S);
+          Noted = E.Name;
+        }
+    };
     try {
-      for (const TWrittenFiles::TEntry& E : FRecord.Load(Folder).Entries)
-        for (const TFileStamp& S : E.States)
-          if (S.Device == Id.Device && S.Inode == Id.Inode) {
-            States.push_back(S);
-            Noted = E.Name;
-          }
+      for (const TWrittenFiles::TEntry& E : FRecord.Load(Folder).Entries) {
+        Collect(E, E.States, Own, OwnName);
+        Collect(E, E.TakenOut, Users, UsersName);
+      }
     } catch (const EStreamError&) {
       // No record to tell by: it goes back.
       return Name;
     }
   }
-  if (!States.empty()) {
-    if (StampHolds(StageFd, Name, States)) return std::nullopt;
-    return Noted;
-  }
-  // A file the save wrote and never acted with (no act takes out a file whose state the record
-  // has not noted), or one an act moved whose note is gone: that one goes back.
-  if (Name.starts_with("f")) return std::nullopt;
-  return Name;
+  // Only the save's own, in a state noted, goes; the user's goes back under its name, and what
+  // the record does not tell (a new file no act took a name with, a note lost) under the name it
+  // has here.
+  if (StampHolds(StageFd, Name, Users)) return UsersName;
+  if (StampHolds(StageFd, Name, Own)) return std::nullopt;
+  return !UsersName.empty() ? UsersName : !OwnName.empty() ? OwnName : Name;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -639,6 +642,32 @@ void TModelSave::UnderLocks(const std::vector<std::string>& Folders, F&& Step) {
 // ---------------------------------------------------------------------------------------------
 // Acts.
 
+void TModelSave::NoteTakenOut(const std::string& Key, const TFileStamp& Decided, bool Own) {
+  if (!FRecordKept) return;
+  TWrittenFiles::TEntry& E = FRecord.Note(Key);
+  if (!Own) {
+    SaveAddState(E.TakenOut, Decided);
+    FTakenOut.push_back(Key);
+    return;
+  }
+  // An entry the record lost meanwhile names this model again, so that the note stays.
+  if (E.Models.empty() && !E.Many) Noted(E, Key);
+  SaveAddState(E.States, Decided);
+}
+
+void TModelSave::RemoveAll(std::vector<std::pair<std::string, TFileStamp>>& Remove,
+                           const std::vector<std::string>& Folders) {
+  for (auto& [Key, Decided] : Remove) {
+    // With the hash of its bytes, by which it is checked once moved.
+    if (const std::optional<TFileStamp> Hashed = SaveHashed(Key, Decided)) {
+      Decided = *Hashed;
+      NoteTakenOut(Key, Decided, true);
+    }
+  }
+  if (!Remove.empty()) Note(Folders);
+  for (const auto& [Key, Decided] : Remove) RemoveChecked(Key, Decided);
+}
+
 bool TModelSave::RemoveChecked(const std::string& Key, const TFileStamp& Seen) {
   // Checked once moved by its bytes (the move moves its change time): a state noted without
   // them (an older record) gets them now, while the file is still so.
@@ -720,7 +749,7 @@ std::vector<bool> TModelSave::PlaceNew(const std::vector<TNew>& Files) {
         }
         Noted(E, Keys[i]);
         if (E.Models.size() > 1) E.Unnamed = false;
-        SaveAddState(E, Files[i].Bytes->Stamp());
+        SaveAddState(E.States, Files[i].Bytes->Stamp());
       }
       Note(Folders);
     }
@@ -778,10 +807,12 @@ bool TModelSave::Replace(const std::string& File, const TFileStamp& Decided, TSt
     if (!Unread.empty() && !Last) return false;
     if (Named) return true;
     if (FRecordKept) {
+      const bool Own = May == TMayReplace::Own || OwnState(Key).has_value();
       TWrittenFiles::TEntry& E = FRecord.Note(Key);
       Noted(E, Key);
       E.Unnamed = false;
-      SaveAddState(E, Bytes.Stamp());
+      SaveAddState(E.States, Bytes.Stamp());
+      NoteTakenOut(Key, *Seen, Own);
       // What the record cannot note is not the model's: only the user's word replaces it then.
       if (!Note(Folders) && May == TMayReplace::Own) return true;
     } else if (May == TMayReplace::Own) {
@@ -820,7 +851,7 @@ void TModelSave::RemoveOwn(const std::vector<std::string>& Files) {
           Remove.emplace_back(Key, *Own);
       }
       if (!Unread.empty() && !Last) return false;
-      for (const auto& [Key, Decided] : Remove) RemoveChecked(Key, Decided);
+      RemoveAll(Remove, Folders);
       if (FRecordKept) {
         for (const std::string& Key : Keys)
           if (TWrittenFiles::TEntry* E = FRecord.Find(Key)) {
@@ -874,6 +905,50 @@ bool TModelSave::TakesTarget(const std::string& Target) const {
   return WrittenModelKey(Target) == FKey;
 }
 
+std::unique_ptr<TSafeSaveFile> TModelSave::CopyOfModel(TFileStamp& Copied) const {
+  struct stat Before {};
+  if (::stat(FKey.c_str(), &Before) != 0) return nullptr;
+  auto Copy = std::make_unique<TSafeSaveFile>(FKey, FKey, TSaveLink::Replace);
+  const int In = ::open(FKey.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (In < 0) throw EFileError("Cannot open file \"" + FModel + "\". " + SaveSystemText(errno));
+  std::vector<char> Block(size_t{1} << 20);
+  for (;;) {
+    const ssize_t N = ::read(In, Block.data(), Block.size());
+    if (N < 0 && errno == EINTR) continue;
+    if (N <= 0) {
+      const int Error = errno;
+      ::close(In);
+      if (N < 0) throw EFileError("Cannot read file \"" + FModel + "\". " + SaveSystemText(Error));
+      break;
+    }
+    Copy->Write(Block.data(), N);
+  }
+  Copy->Finish();
+  Copied = StampOfStat(Before);
+  return Copy;
+}
+
+std::vector<std::string> TModelSave::ChangedSinceDecided(const std::vector<std::string>& Keys,
+                                                         bool Exclusive,
+                                                         std::vector<std::string>& Unread,
+                                                         bool Last) {
+  std::vector<std::string> Changed;
+  for (const std::string& Key : Keys) {
+    const auto It = FExpected.find(Key);
+    if (It == FExpected.end()) continue;
+    const bool Still = StampHolds(AT_FDCWD, Key, {It->second.Stamp}).has_value();
+    if (It->second.Kind != TExpected::TKind::Replaced) {
+      if (!Still) Changed.push_back(Key);
+      continue;
+    }
+    // A replacement also while it is the model's own still and no other model file names it.
+    if (!FRecordKept || !Exclusive || !Still || !OwnState(Key) ||
+        NamedByOthers({Key, It->second.Stamp.ModifiedNs}, Unread, Last))
+      Changed.push_back(Key);
+  }
+  return Changed;
+}
+
 void TModelSave::CommitTarget(TSafeSaveFile& File) {
   const std::vector<std::string> Keys = NamedKeys();
   std::vector<std::string> Folders{FFolder};
@@ -890,46 +965,12 @@ void TModelSave::CommitTarget(TSafeSaveFile& File) {
   for (int Round = 1;; ++Round) {
     if (NeedCopy) {
       // Outside the locks: the copy is written and flushed, then takes its name under them.
-      struct stat Before {};
-      if (::stat(FKey.c_str(), &Before) == 0) {
-        Copy = std::make_unique<TSafeSaveFile>(FKey, FKey, TSaveLink::Replace);
-        const int In = ::open(FKey.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (In < 0) throw EFileError("Cannot open file \"" + FModel + "\". " + SaveSystemText(errno));
-        std::vector<char> Block(size_t{1} << 20);
-        for (;;) {
-          const ssize_t N = ::read(In, Block.data(), Block.size());
-          if (N < 0 && errno == EINTR) continue;
-          if (N <= 0) {
-            const int Error = errno;
-            ::close(In);
-            if (N < 0)
-              throw EFileError("Cannot read file \"" + FModel + "\". " + SaveSystemText(Error));
-            break;
-          }
-          Copy->Write(Block.data(), N);
-        }
-        Copy->Finish();
-        Copied = StampOfStat(Before);
-      }
+      Copy = CopyOfModel(Copied);
       NeedCopy = false;
     }
     bool Again = false;
     UnderLocks(Folders, [&](const TLocks& Locks, std::vector<std::string>& Unread, bool Last) {
-      FChanged.clear();
-      const bool Exclusive = Locks.Exclusive(FFolder);
-      // Every file the model file names must still be what the save decided.
-      for (const std::string& Key : Keys) {
-        const auto It = FExpected.find(Key);
-        if (It == FExpected.end()) continue;
-        const bool Still = StampHolds(AT_FDCWD, Key, {It->second.Stamp}).has_value();
-        if (It->second.Kind != TExpected::TKind::Replaced) {
-          if (!Still) FChanged.push_back(Key);
-          continue;
-        }
-        if (!FRecordKept || !Exclusive || !Still || !OwnState(Key) ||
-            NamedByOthers({Key, It->second.Stamp.ModifiedNs}, Unread, Last))
-          FChanged.push_back(Key);
-      }
+      FChanged = ChangedSinceDecided(Keys, Locks.Exclusive(FFolder), Unread, Last);
       // A file the model file as it is names takes its new bytes right after the model file,
       // the others right before: a save ended between leaves no model file naming new bytes.
       std::unordered_set<std::string> NamedNow;
@@ -955,7 +996,7 @@ void TModelSave::CommitTarget(TSafeSaveFile& File) {
             E = &FRecord.Note(Key);
             E->Left = true;
             E->ModelWas = ModelBefore;
-            SaveAddState(*E, It->second.Stamp);
+            SaveAddState(E->States, It->second.Stamp);
           }
           if (E == nullptr) continue;
           Noted(*E, Key);
@@ -965,7 +1006,8 @@ void TModelSave::CommitTarget(TSafeSaveFile& File) {
           if (std::find(Keys.begin(), Keys.end(), Key) == Keys.end()) continue;
           TWrittenFiles::TEntry& E = FRecord.Note(Key);
           (NamedNow.contains(Key) ? After : Before).push_back(Key);
-          SaveAddState(E, R.Bytes->Stamp());
+          SaveAddState(E.States, R.Bytes->Stamp());
+          NoteTakenOut(Key, R.Seen, true);
         }
       }
       if (Backup) {
@@ -1008,7 +1050,7 @@ void TModelSave::CommitTarget(TSafeSaveFile& File) {
         bool Made = Linked == 0;
         if (NoLinks && Copy) {
           // The copy, while the model file is still what was copied and the name is free.
-            Made = StampHolds(AT_FDCWD, FKey, {Copied}) && Copy->CommitNew(BackupName);
+          Made = StampHolds(AT_FDCWD, FKey, {Copied}) && Copy->CommitNew(BackupName);
           if (Made) Copy.reset();
         }
         if (!Made) {
@@ -1083,6 +1125,7 @@ void TModelSave::Complete() {
   const std::vector<std::string> Keys = NamedKeys();
   std::vector<std::string> Folders{FFolder};
   for (const std::string& Key : Keys) Folders.push_back(SaveFolderOf(Key));
+  for (const std::string& Key : FTakenOut) Folders.push_back(SaveFolderOf(Key));
   try {
     UnderLocks(Folders, [&](const TLocks& Locks, std::vector<std::string>& Unread, bool Last) {
       // What ended saves of this model left and no model file names goes: not the model file
@@ -1131,9 +1174,15 @@ void TModelSave::Complete() {
         E.Unnamed = true;
         FRecord.Changed(Key);
       }
+      // The user's files the save's exchanges took out go with it.
+      for (const std::string& Key : FTakenOut)
+        if (TWrittenFiles::TEntry* E = FRecord.Find(Key)) {
+          E->TakenOut.clear();
+          FRecord.Changed(Key);
+        }
+      RemoveAll(Remove, Folders);
       for (const auto& [Key, Decided] : Remove) {
         // Gone, or put back as not what was decided on: the user's either way.
-        RemoveChecked(Key, Decided);
         if (TWrittenFiles::TEntry* E = FRecord.Find(Key)) {
           E->Models.clear();
           E->Left = false;

@@ -10,34 +10,45 @@
 // the lock of the file's folder and only while the file is still so (StampHolds: the same file,
 // size and times, or, when only its change time moved, as a chmod or a rename moves it, the same
 // bytes); otherwise the file stays as it is and the save falls back to a free name for its bytes.
-// An act that moves a file away (a removal, the old side of an exchange) checks what it moved and
-// puts back what is not the file decided on. No act looks at a file anew on its own: each checks
-// the whole stamp its decision carries.
+// An act that moves a file away (a removal, the old side of an exchange) notes first what it
+// moves, checks what it moved and puts back what is not the file decided on. No act looks at a
+// file anew on its own: each checks the whole stamp its decision carries.
 //
 // Locks. A save holds, for its whole run, its model file (another save of the same file that
 // keeps the same record waits). Every act takes the lock of the folder it acts in (an exclusive
 // flock of the folder itself, which every save of every data folder takes and which writes
-// nothing there), and holds it only for looks at names and times, renames, the record's notes
-// (never flushed) and the hash of a file whose change time moved since it was seen (a file an act
-// just moved): nothing is written whole or flushed under it. A lock is never given up: a save
-// waits (telling its host, who may cancel) and is refused, naming why, when it cannot have it,
-// with nothing changed.
+// nothing there), and holds it only for looks at names and times, renames and links, the
+// record's notes and the hash of a file whose change time moved since it was seen (a file an act
+// just moved): nothing is written under it but the record and the mark of a hidden folder, and
+// nothing is flushed. A lock is never given up: a save waits (telling its host, who may cancel)
+// and is refused, naming why, when it cannot have it, with nothing changed. The one act outside
+// the folder's lock is the sweep of the hidden folders ended saves left (below): it holds each
+// such folder, as its save did, and gives back only under names no file has.
 //
 // What a save may do, each checked under the folder's lock at the moment it acts:
 // - name a file as it is: only while it is still the file the save compared (with the picture it
-//   shows, or with the bytes it would write). Such a file is noted as named by the save's model
-//   file before any other file of the save takes its place;
+//   shows, or with the bytes it would write). Such a file, when the record knows it, is noted as
+//   named by the save's model file before any other file of the save takes its place;
 // - put a new file in place: only under a name no file has (never replacing what took the name
 //   meanwhile: the file goes to the next free name and the model names that one);
 // - replace or remove a file: only while it is what the save decided on, a regular file a save of
 //   this very model file wrote and left unchanged (the record's note), that the record knows no
-//   other model file to name, and that no model file names: every model file of the file's folder
-//   and of each folder above it that changed since the file was written is read, and names the
-//   file when the file's name occurs in its bytes or in those of the material files it names (a
-//   model file that cannot be read names every file). Only the model file being saved (unless it
-//   is kept as the numbered backup) and the material files it names do not count, and a file the
-//   model file in place names (with its material files) is never removed. A removal moves the
-//   file into the save's hidden folder, checks it there, and puts back what is not so;
+//   other model file to name, and that no model file names. The material file of an OBJ file is
+//   replaced also when the OBJ file the save replaces names it and no other model file does, or
+//   when the user allowed it, whatever names it;
+// - a model file names a file when the file's name occurs in its bytes or in those of the material
+//   files it names, in its folder or in a sub-folder or a folder above it (a model file that
+//   cannot be read names every file). Every model file of the file's folder and of each folder
+//   above it that changed since the file was written is read: the folders above the path the
+//   user named the model file by, and those above its full path with links resolved and above
+//   each other place it is mounted (a bind mount). A folder that cannot be listed counts as
+//   holding a model file that names the file, and so does a file that cannot be read whole: it
+//   is read up to the size it had when opened, and one that is not as it was when opened (one
+//   that grows, or a file of the system that tells no size) names every file. Another name of
+//   the model file (a hard link) counts as another model file. Only the model file being saved
+//   (unless it is kept as the numbered backup) and the material files it names do not count, and
+//   a file the model file in place names (with its material files) is never removed. A removal
+//   moves the file into the save's hidden folder, checks it there, and puts back what is not so;
 // - put its model file in place: only while every file it names is still what the save decided.
 //   Should one have changed, the model file stays as it was, and the save writes those pictures
 //   anew under free names and the model file again. A numbered backup takes the model file as it
@@ -47,8 +58,12 @@
 // the model file, in the same hold of the lock; those it does not name, right before. A file that
 // is not the one decided on when it is exchanged goes back at once. What a save ended half way
 // put in place is removed by the next complete save of the same model file when nothing names it.
-// What a save ended half way left in its hidden folder goes only when the record shows it as a
-// save's own in a state noted; anything else there is put back beside it under a free name.
+// Every file an act moves into the save's hidden folder is noted before the move, in the state
+// decided on: as the save's own, or, when the save may replace it but it is not its own, as the
+// user's (it stays the user's until the save is complete). What a save ended half way left in its
+// hidden folder goes only when it is a model file it wrote (which nothing names) or the record
+// shows it as a save's own in a state noted; anything else there is put back beside it under a
+// free name (the user's under its own name).
 // Every other file is the user's, whatever its name, and every file the program only read.
 //
 // The record. A save that cannot note what it does in the record of its data folder (a full or
@@ -57,10 +72,10 @@
 // Confirmed); removes only files it put in place itself (RemoveOwn); puts what else it writes
 // under free names, and says so once, after it ended (RecordWarning).
 //
-// New files are written whole and flushed first in the save's own hidden folder beside the model
-// file (TSaveStage), so that a save holds no more than a few files open and keeps no picture in
-// memory. A model file that is a symbolic link is written through it, and the save works beside
-// the file it leads to.
+// New files are written whole and flushed first in the save's own hidden folder beside the folder
+// they take their names in (TSaveStage), so that a save holds no more than a few files open and
+// keeps no picture in memory. A model file that is a symbolic link is written through it, and the
+// save works beside the file it leads to.
 
 #include <cstdint>
 #include <memory>
@@ -68,6 +83,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "common/written_files.h"
@@ -278,6 +294,14 @@ class TModelSave final : private TSaveRouteTarget, private TStageJudge {
   };
   bool TakesTarget(const std::string& Target) const override;
   void CommitTarget(TSafeSaveFile& File) override;
+  // A copy of the model file as it is, written whole and flushed (for a numbered backup where
+  // links cannot be made), and the file copied (Copied); null when there is no model file.
+  std::unique_ptr<TSafeSaveFile> CopyOfModel(TFileStamp& Copied) const;
+  // The files Keys the model file names that are no longer what the save decided (under the
+  // locks; Exclusive: the model's folder's lock is): a replacement also when it is no longer the
+  // model's own or another model file names it (Unread, Last: as NamedByOthers).
+  std::vector<std::string> ChangedSinceDecided(const std::vector<std::string>& Keys, bool Exclusive,
+                                               std::vector<std::string>& Unread, bool Last);
   // The save's own folder beside the file Key (made at first use; its errors name ForMessages).
   std::shared_ptr<TSaveStage>& StageBeside(const std::string& Key, const std::string& ForMessages);
   // Runs Step under the locks of Folders, the record of each read anew. Step returns false,
@@ -326,6 +350,15 @@ class TModelSave final : private TSaveRouteTarget, private TStageJudge {
   // when they cannot be written.
   bool Note(const std::vector<std::string>& Folders);
   void Noted(TWrittenFiles::TEntry& E, const std::string& Key);
+  // Notes, before an act moves the file Key (as Decided, with its bytes' hash) into the save's
+  // hidden folder, what it takes out: a state of the save's own, or (Own false) the user's file,
+  // which the hidden folder of a save ended from here on gives back (Foreign). Written with the
+  // act's next note.
+  void NoteTakenOut(const std::string& Key, const TFileStamp& Decided, bool Own);
+  // The removals decided under the locks of Folders (each file's key and the state decided on):
+  // noted first as the save's own in that state, then each removed (RemoveChecked).
+  void RemoveAll(std::vector<std::pair<std::string, TFileStamp>>& Remove,
+                 const std::vector<std::string>& Folders);
   // The act of a removal: moves the file Key into the save's own folder (it goes for good with
   // it), checks what it moved against Decided and puts back what is not so. True when it went.
   bool RemoveChecked(const std::string& Key, const TFileStamp& Decided);
@@ -364,6 +397,8 @@ class TModelSave final : private TSaveRouteTarget, private TStageJudge {
   // The staged files of replacements made: they hold the old bytes, which go with the save.
   std::vector<std::unique_ptr<TStagedFile>> FReplaced;
   std::vector<std::string> FChanged;
+  // The files whose user's bytes an exchange took out (noted until the save is complete).
+  std::vector<std::string> FTakenOut;
   // The model files whose names do not count (the model file itself unless it is kept as the
   // backup, the material files it names), by key.
   std::unordered_set<std::string> FNotCounted;

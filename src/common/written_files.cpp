@@ -29,7 +29,7 @@ constexpr int32_t MaxStates = 8;
 // A folder's file is written anew once it is this much larger than its entries written whole.
 constexpr int64_t RewriteSlack = int64_t{64} << 10;
 
-enum : uint8_t { FlagLeft = 1, FlagUnnamed = 2, FlagMany = 4, FlagHashed = 8 };
+enum : uint8_t { FlagLeft = 1, FlagUnnamed = 2, FlagMany = 4, FlagHashed = 8, FlagTakenOut = 16 };
 
 int64_t ModifiedNsOf(const struct stat& St) {
   return static_cast<int64_t>(St.st_mtim.tv_sec) * 1000000000 + St.st_mtim.tv_nsec;
@@ -106,6 +106,35 @@ void AddOnce(std::vector<std::string>& List, std::string Item) {
   if (std::find(List.begin(), List.end(), Item) == List.end()) List.push_back(std::move(Item));
 }
 
+void ReadStates(TBinaryReader& R, uint8_t Flags, std::vector<TFileStamp>& Out) {
+  const int32_t States = R.ReadInt32();
+  R.CheckCount(States, 40);
+  if (States > MaxStates) throw EReadError("Too many states in a record of written files", 0);
+  Out.reserve(static_cast<size_t>(States));
+  for (int32_t i = 0; i < States; ++i) {
+    TFileStamp S;
+    S.Size = R.ReadInt64();
+    S.ModifiedNs = R.ReadInt64();
+    S.Device = R.ReadInt64();
+    S.Inode = R.ReadInt64();
+    S.ChangedNs = R.ReadInt64();
+    if ((Flags & FlagHashed) != 0) S.Hash = static_cast<uint64_t>(R.ReadInt64());
+    Out.push_back(S);
+  }
+}
+
+void WriteStates(TBinaryWriter& W, const std::vector<TFileStamp>& States) {
+  W.WriteInt32(static_cast<int32_t>(States.size()));
+  for (const TFileStamp& S : States) {
+    W.WriteInt64(S.Size);
+    W.WriteInt64(S.ModifiedNs);
+    W.WriteInt64(S.Device);
+    W.WriteInt64(S.Inode);
+    W.WriteInt64(S.ChangedNs);
+    W.WriteInt64(static_cast<int64_t>(S.Hash));
+  }
+}
+
 TWrittenFiles::TEntry ReadEntry(TBinaryReader& R) {
   TWrittenFiles::TEntry E;
   E.Name = R.ReadString();
@@ -133,48 +162,31 @@ TWrittenFiles::TEntry ReadEntry(TBinaryReader& R) {
     }
     AddOnce(E.Models, std::move(Model));
   }
-  const int32_t States = R.ReadInt32();
-  R.CheckCount(States, 40);
-  if (States > MaxStates) throw EReadError("Too many states in a record of written files", 0);
-  E.States.reserve(static_cast<size_t>(States));
-  for (int32_t i = 0; i < States; ++i) {
-    TFileStamp S;
-    S.Size = R.ReadInt64();
-    S.ModifiedNs = R.ReadInt64();
-    S.Device = R.ReadInt64();
-    S.Inode = R.ReadInt64();
-    S.ChangedNs = R.ReadInt64();
-    if ((Flags & FlagHashed) != 0) S.Hash = static_cast<uint64_t>(R.ReadInt64());
-    E.States.push_back(S);
-  }
+  ReadStates(R, Flags, E.States);
   E.ModelWas.Size = R.ReadInt64();
   E.ModelWas.ModifiedNs = R.ReadInt64();
+  if ((Flags & FlagTakenOut) != 0) ReadStates(R, Flags, E.TakenOut);
   return E;
 }
 
 void WriteEntry(TBinaryWriter& W, const TWrittenFiles::TEntry& E) {
   W.WriteString(E.Name);
   W.WriteByte(static_cast<uint8_t>((E.Left ? FlagLeft : 0) | (E.Unnamed ? FlagUnnamed : 0) |
-                                   (E.Many ? FlagMany : 0) | FlagHashed));
+                                   (E.Many ? FlagMany : 0) | FlagHashed |
+                                   (E.TakenOut.empty() ? 0 : FlagTakenOut)));
   W.WriteInt32(static_cast<int32_t>(E.Models.size()));
   for (const std::string& M : E.Models) W.WriteString(M);
-  W.WriteInt32(static_cast<int32_t>(E.States.size()));
-  for (const TFileStamp& S : E.States) {
-    W.WriteInt64(S.Size);
-    W.WriteInt64(S.ModifiedNs);
-    W.WriteInt64(S.Device);
-    W.WriteInt64(S.Inode);
-    W.WriteInt64(S.ChangedNs);
-    W.WriteInt64(static_cast<int64_t>(S.Hash));
-  }
+  WriteStates(W, E.States);
   W.WriteInt64(E.ModelWas.Size);
   W.WriteInt64(E.ModelWas.ModifiedNs);
+  if (!E.TakenOut.empty()) WriteStates(W, E.TakenOut);
 }
 
 // The bytes an entry takes written.
 int64_t EntryBytes(const TWrittenFiles::TEntry& E) {
   int64_t Size = 4 + static_cast<int64_t>(E.Name.size()) + 1 + 4 + 4 + 16;
   for (const std::string& M : E.Models) Size += 4 + static_cast<int64_t>(M.size());
+  if (!E.TakenOut.empty()) Size += 4 + 48 * static_cast<int64_t>(E.TakenOut.size());
   return Size + 48 * static_cast<int64_t>(E.States.size());
 }
 
@@ -505,7 +517,7 @@ TWrittenFiles::TShard& TWrittenFiles::Load(const std::string& Folder) const {
   // A file's blocks are applied in order: a later entry of a name replaces the earlier one, and
   // one that names no model removes it.
   const auto Apply = [&S](TEntry&& E) {
-    const bool Removes = E.Models.empty() && !E.Many && !E.Left;
+    const bool Removes = E.Models.empty() && !E.Many && !E.Left && E.TakenOut.empty();
     const auto [It, Added] = S.Index.try_emplace(E.Name, S.Entries.size());
     if (Added) {
       if (Removes)
@@ -620,7 +632,7 @@ void TWrittenFiles::Write(const std::string& Folder) {
     const auto It = S.Index.find(Name);
     if (It == S.Index.end()) continue;
     const TEntry& E = S.Entries[It->second];
-    if (E.Models.empty() && !E.Many && !E.Left) Forget(S, Name);
+    if (E.Models.empty() && !E.Many && !E.Left && E.TakenOut.empty()) Forget(S, Name);
   }
   if (!S.Entries.empty()) {
     static thread_local std::minstd_rand Random(std::random_device{}());

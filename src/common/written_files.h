@@ -120,6 +120,10 @@ class TWrittenFiles {
     // A file of one model's saves that the model file, as its last complete save left it, does
     // not name.
     bool Unnamed = false;
+    // The user's files that a save took out of this name into its hidden folder (an exchange of
+    // a file that was not a save's own), each as it was taken: noted before the move, so that
+    // the hidden folder of a save ended before it completed gives them back beside it.
+    std::vector<TFileStamp> TakenOut;
     bool operator==(const TEntry&) const = default;
   };
 
@@ -175,8 +179,10 @@ class TWrittenFiles {
 // checksum of the payload, and the payload: the entry count and per entry its name, a byte of
 // flags (1: left behind, 2: not named by its model file, 4: named by more model files than kept),
 // the model files (counted strings), the states (size, modification time, device, inode, change
-// time, and with the flag 8 the hash of the bytes) and the model file's size and time when the file was left. A later entry of a name
-// replaces the earlier one; an entry with no model file and no flag removes it. Reading stops at a
+// time, and with the flag 8 the hash of the bytes), the model file's size and time when the file
+// was left, and with the flag 16 the user's files taken out (counted states, as above). A later
+// entry of a name replaces the earlier one; an entry with no model file, no flag and nothing taken
+// out removes it. Reading stops at a
 // block that is cut or whose checksum fails, and tells how many bytes held whole blocks; it
 // throws EReadError for bytes that are no such record.
 struct TWrittenFilesRecord {

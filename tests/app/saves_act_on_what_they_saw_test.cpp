@@ -34,17 +34,10 @@
 namespace {
 
 using savedfiles::Bytes;
-using savedfiles::Gradient;
 using savedfiles::Reopened;
 
 class SavesActOnWhatTheySaw : public TSavesFixture {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(Root.isValid());
-    RegisterVectorFileFormats();
-    A = Gradient(8, 8);
-    B = Gradient(8, 8).mirrored(true, false);
-  }
   // The user's Folder/m.obj and m.mtl: a triangle of the material skin showing the picture
   // Picture (a name of the folder), made of Image.
   void UsersModel(const std::string& Folder, const QImage& Image,
@@ -83,8 +76,6 @@ class SavesActOnWhatTheySaw : public TSavesFixture {
   static QImage PictureOf(const std::string& File) {
     return QImage(QString::fromStdString(File)).convertToFormat(QImage::Format_RGB32);
   }
-
-  QImage A, B;
 };
 
 // The scan meets what another user would: a folder it may not list, a file it may not read.

@@ -66,10 +66,7 @@ namespace fs = std::filesystem;
 class SavesCheckWhatTheyMove : public TSavesFixture {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(Root.isValid());
-    RegisterVectorFileFormats();
-    A = Gradient(8, 8);
-    B = Gradient(8, 8).mirrored(true, false);
+    ASSERT_NO_FATAL_FAILURE(TSavesFixture::SetUp());
     C = Gradient(8, 8).mirrored(false, true);
   }
   // The user's Folder/m.obj and m.mtl: a square of the material skin showing Picture, made of
@@ -110,7 +107,7 @@ class SavesCheckWhatTheyMove : public TSavesFixture {
     return Doc.GLMaterialLibrary.LibMaterialByName("skin")->Texture.Image;
   }
 
-  QImage A, B, C;
+  QImage C;
 };
 
 // A picture rewritten in place with bytes of the same size and its modification time put back,
@@ -243,7 +240,8 @@ TEST_F(SavesCheckWhatTheyMove, TheSideFileTheOBJFileInPlaceNamesStays) {
 std::vector<fs::path> StagedIn(const std::string& Folder) {
   std::vector<fs::path> Files;
   for (const auto& Entry : fs::directory_iterator(Folder))
-    if (Entry.is_directory() && Entry.path().filename().string().find(".~save-") != std::string::npos)
+    if (Entry.is_directory() &&
+        Entry.path().filename().string().find(".~save-") != std::string::npos)
       for (const auto& File : fs::directory_iterator(Entry.path()))
         if (File.path().filename() != "vexmo3d-save") Files.push_back(File.path());
   return Files;
@@ -273,6 +271,40 @@ TEST_F(SavesCheckWhatTheyMove, EveryNewFileIsFlushedBeforeItTakesItsName) {
   }
 }
 
+// A hidden folder a save ended in left holds files the record does not show as a save's own in a
+// state noted: named as the save's staged files are ("f7", "gone3") but noted nowhere, they may
+// be the user's for all the next save can tell. The next save of the folder gives each back
+// beside the model (under the next free name when the name is taken) and removes the rest of the
+// folder, the temporary model file.
+TEST_F(SavesCheckWhatTheyMove, AHiddenFolderLeftGivesBackWhatTheRecordDoesNotShowAsTheSavesOwn) {
+  ASSERT_NO_FATAL_FAILURE(UsersModel("srcA", A));
+  const std::string Left = At("p/.a.vxm.~save-Left01");
+  {
+    // Made as a save makes it, mark and all.
+    const TSaveStage Stage(At("p/a.vxm"), "a.vxm");
+    fs::copy(Stage.Path(), Left);
+  }
+  struct TLeft {
+    const char* Name;
+    const char* Back;
+  };
+  const TLeft Files[] = {{"f7", "f7_2"}, {"f12", "f12"}, {"gone3", "gone3"}};
+  std::ofstream(At("p/f7")) << "the user's f7 beside the model";
+  for (const TLeft& F : Files) std::ofstream(Left + "/" + F.Name) << "left " << F.Name;
+  std::ofstream(Left + "/file") << "half a model file";
+  const timespec Old[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, Left.c_str(), Old, 0), 0);
+  ASSERT_NO_FATAL_FAILURE(Save("home", "srcA/m.obj", "p/a.vxm"));
+  EXPECT_FALSE(fs::exists(Left));
+  for (const TLeft& F : Files) {
+    SCOPED_TRACE(F.Name);
+    ASSERT_TRUE(fs::exists(At(std::string("p/") + F.Back)));
+    EXPECT_EQ(Bytes(At(std::string("p/") + F.Back)), std::string("left ") + F.Name);
+  }
+  EXPECT_EQ(Bytes(At("p/f7")), "the user's f7 beside the model");
+  EXPECT_EQ(Shown("p/a.vxm"), A);
+}
+
 // vxminfo with the data folder Home and the rename library: Args, with Env set.
 std::unique_ptr<QProcess> StartVxmInfo(const std::string& Home, const QStringList& Args,
                                        const std::vector<std::pair<QString, QString>>& Env) {
@@ -298,54 +330,75 @@ bool WaitForFile(const std::string& File) {
   return fs::exists(File);
 }
 
+// Saves of vxminfo runs, each with the rename library loaded, to kill a save at one of its
+// renames as a user's kill or a power cut would.
+class SavesKilled : public SavesCheckWhatTheyMove {
+ protected:
+  void SetUp() override {
+    if (VxmInfoTool().empty() || RenameShimLibrary().empty()) GTEST_SKIP() << "no vxminfo";
+    ASSERT_NO_FATAL_FAILURE(SavesCheckWhatTheyMove::SetUp());
+  }
+  // vxminfo saving Source to Target with the data folder Home, Env set.
+  std::unique_ptr<QProcess> Start(const std::string& Home, const std::string& Source,
+                                  const std::string& Target,
+                                  const std::vector<std::pair<QString, QString>>& Env) const {
+    fs::create_directories(At(Home));
+    return StartVxmInfo(
+        At(Home),
+        {QString::fromStdString(At(Source)), "--save", QString::fromStdString(At(Target))}, Env);
+  }
+  void Saved(const std::string& Home, const std::string& Source, const std::string& Target) const {
+    auto P = Start(Home, Source, Target, {});
+    EXPECT_TRUE(P->waitForFinished(60000));
+    EXPECT_EQ(P->exitCode(), 0) << P->readAll().toStdString();
+  }
+  // The number of the first rename that gives File (a path in the test's folder) its name in
+  // the save of Source to Target with the data folder Home: a dry run of the save to be killed.
+  int RenameTo(const std::string& Home, const std::string& Source, const std::string& Target,
+               const std::string& File) const {
+    const std::string Report = At(Home + ".txt");
+    auto P =
+        Start(Home, Source, Target, {{"VEXMO3D_TEST_REPORT_FILE", QString::fromStdString(Report)}});
+    EXPECT_TRUE(P->waitForFinished(60000));
+    std::ifstream In(Report);
+    for (std::string Line; std::getline(In, Line);) {
+      std::istringstream Words(Line);
+      std::string Word, To;
+      int Number = 0;
+      if (Words >> Word >> Number >> To && Word == "rename" && To == At(File)) return Number;
+    }
+    return 0;
+  }
+  // The hidden folders of Folder made a minute old: a running save's folder is never swept.
+  void Aged(const std::string& Folder) const {
+    for (const auto& Entry : fs::directory_iterator(At(Folder)))
+      if (Entry.path().filename().string().find(".~save-") != std::string::npos) {
+        const timespec Old[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+        ::utimensat(AT_FDCWD, Entry.path().c_str(), Old, 0);
+      }
+  }
+};
+
 // An OBJ re-save (A, then B over it, its own tex.bmp replaced) is killed right after the exchange
 // of tex.bmp, into which the user wrote their own picture right before: the user's picture is
 // then in the save's hidden folder alone. The next save of the folder gives it back beside the
 // model; the save's own files it left there go.
-TEST_F(SavesCheckWhatTheyMove, AUsersFileAKilledSaveTookOutComesBack) {
-  if (VxmInfoTool().empty() || RenameShimLibrary().empty()) GTEST_SKIP() << "no vxminfo";
+TEST_F(SavesKilled, AUsersFileAKilledSaveTookOutComesBack) {
   ASSERT_NO_FATAL_FAILURE(UsersModel("srcA", A));
   ASSERT_NO_FATAL_FAILURE(UsersModel("srcB", B));
   ASSERT_NO_FATAL_FAILURE(UsersModel("srcC", C));
-  const auto Start = [&](const std::string& Home, const std::string& Source,
-                         const std::string& Target,
-                         const std::vector<std::pair<QString, QString>>& Env) {
-    fs::create_directories(At(Home));
-    return StartVxmInfo(At(Home), {QString::fromStdString(At(Source)), "--save",
-                                   QString::fromStdString(At(Target))}, Env);
-  };
-  const auto Saved = [&](const std::string& Home, const std::string& Source,
-                         const std::string& Target) {
-    auto P = Start(Home, Source, Target, {});
-    EXPECT_TRUE(P->waitForFinished(60000));
-    EXPECT_EQ(P->exitCode(), 0) << P->readAll().toStdString();
-  };
   // The rename that exchanges tex.bmp, from the same saves elsewhere.
-  int Exchange = 0;
-  {
-    Saved("dryhome", "srcA/m.obj", "dry/a.obj");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-    const std::string Report = At("dry.txt");
-    auto P = Start("dryhome", "srcB/m.obj", "dry/a.obj",
-                  {{"VEXMO3D_TEST_REPORT_FILE", QString::fromStdString(Report)}});
-    ASSERT_TRUE(P->waitForFinished(60000));
-    std::ifstream In(Report);
-    for (std::string Line; std::getline(In, Line) && Exchange == 0;) {
-      std::istringstream Words(Line);
-      std::string Word, To;
-      int Number = 0;
-      if (Words >> Word >> Number >> To && Word == "rename" && To == At("dry/tex.bmp"))
-        Exchange = Number;
-    }
-  }
+  Saved("dryhome", "srcA/m.obj", "dry/a.obj");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  const int Exchange = RenameTo("dryhome", "srcB/m.obj", "dry/a.obj", "dry/tex.bmp");
   ASSERT_GT(Exchange, 0);
   Saved("home", "srcA/m.obj", "p/a.obj");
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   const std::string Hold = At("hold");
   auto P = Start("home", "srcB/m.obj", "p/a.obj",
-                {{"VEXMO3D_TEST_HOLD_AT_RENAME", QString::number(Exchange)},
-                 {"VEXMO3D_TEST_KILL_AT_RENAME", QString::number(Exchange)},
-                 {"VEXMO3D_TEST_HOLD_FILE", QString::fromStdString(Hold)}});
+                 {{"VEXMO3D_TEST_HOLD_AT_RENAME", QString::number(Exchange)},
+                  {"VEXMO3D_TEST_KILL_AT_RENAME", QString::number(Exchange)},
+                  {"VEXMO3D_TEST_HOLD_FILE", QString::fromStdString(Hold)}});
   ASSERT_TRUE(WaitForFile(Hold + ".held"));
   // The user's picture, written in place.
   std::ofstream(At("p/tex.bmp"), std::ios::binary | std::ios::in | std::ios::out)
@@ -354,16 +407,40 @@ TEST_F(SavesCheckWhatTheyMove, AUsersFileAKilledSaveTookOutComesBack) {
   ASSERT_TRUE(P->waitForFinished(60000));
   ASSERT_EQ(P->exitStatus(), QProcess::CrashExit);
   ASSERT_FALSE(StagedIn(At("p")).empty());
-  // A few seconds later (a running save's folder is never swept).
-  for (const auto& Entry : fs::directory_iterator(At("p")))
-    if (Entry.path().filename().string().find(".~save-") != std::string::npos) {
-      const timespec Old[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
-      ::utimensat(AT_FDCWD, Entry.path().c_str(), Old, 0);
-    }
+  Aged("p");
   Saved("home", "srcB/m.obj", "p/a.obj");
   EXPECT_EQ(Holding("p", C).size(), 1u);
   EXPECT_TRUE(StagedIn(At("p")).empty());
   EXPECT_EQ(Shown("p/a.obj"), B);
+}
+
+// The user's OBJ file m.obj names their m.mtl; a save of another model over m.obj replaces m.mtl
+// (the OBJ file it replaces names it) and is killed right after the exchange took the user's
+// m.mtl out: noted before the move as the user's, it comes back beside the model under a free
+// name with the next save of the folder.
+TEST_F(SavesKilled, AUsersMaterialFileAnExchangeTookOutComesBackUnderAFreeName) {
+  ASSERT_NO_FATAL_FAILURE(UsersModel("srcB", B));
+  const std::string Users = "newmtl skin\nKd 1 1 1\nmap_Kd tex.bmp\n# the user's own\n";
+  for (const std::string Folder : {"dry", "p"}) {
+    ASSERT_NO_FATAL_FAILURE(UsersModel(Folder, A));
+    std::ofstream(At(Folder + "/m.mtl")) << Users;
+  }
+  const int Exchange = RenameTo("dryhome", "srcB/m.obj", "dry/m.obj", "dry/m.mtl");
+  ASSERT_GT(Exchange, 0);
+  ASSERT_EQ(Bytes(At("dry/m.mtl")).find("the user's"), std::string::npos);
+  auto P = Start("home", "srcB/m.obj", "p/m.obj",
+                 {{"VEXMO3D_TEST_KILL_AT_RENAME", QString::number(Exchange)}});
+  ASSERT_TRUE(P->waitForFinished(60000));
+  ASSERT_EQ(P->exitStatus(), QProcess::CrashExit);
+  Aged("p");
+  Saved("home", "srcB/m.obj", "p/m.obj");
+  EXPECT_TRUE(StagedIn(At("p")).empty());
+  std::vector<std::string> Kept;
+  for (const auto& Entry : fs::directory_iterator(At("p")))
+    if (Entry.is_regular_file() && Bytes(Entry.path().string()) == Users)
+      Kept.push_back(Entry.path().filename().string());
+  EXPECT_EQ(Kept, std::vector<std::string>{"m_2.mtl"});
+  EXPECT_EQ(Shown("p/m.obj"), B);
 }
 
 }  // namespace

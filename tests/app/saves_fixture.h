@@ -5,17 +5,26 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "../fake_host.h"
+#include "../saved_files.h"
 #include "app/file_dispatch.h"
+#include "formats/format_registry.h"
 #include "model/document.h"
 
 class TSavesFixture : public ::testing::Test {
  protected:
+  void SetUp() override {
+    ASSERT_TRUE(Root.isValid());
+    RegisterVectorFileFormats();
+    A = savedfiles::Gradient(8, 8);
+    B = savedfiles::Gradient(8, 8).mirrored(true, false);
+  }
   // A path in the temporary folder, its folders made.
   std::string At(const std::string& Rel) const {
     const std::string Path = QDir(Root.path()).filePath(QString::fromStdString(Rel)).toStdString();
@@ -42,4 +51,6 @@ class TSavesFixture : public ::testing::Test {
   }
 
   QTemporaryDir Root;
+  // Two pictures of one size, told apart by their pixels.
+  QImage A, B;
 };

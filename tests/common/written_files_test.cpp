@@ -198,6 +198,48 @@ TEST_F(WrittenFiles, TheRecordIsALogThatAWriteCutShortLeavesWhole) {
   EXPECT_TRUE(TWrittenFiles(Record()).Owned(At("box_c.png"), At("box.vxm")));
 }
 
+// Every field of an entry comes back as it was written, read whole or as appended blocks: the
+// user's files an exchange took out too, also of an entry that notes nothing else (it stays
+// until the save that took them out lets them go).
+TEST_F(WrittenFiles, AnEntryReadBackIsTheEntryWritten) {
+  const TFileStamp S1{10, 1000, 3, 77, 2000, 0x1234};
+  const TFileStamp S2{11, 1001, 3, 78, 0, 0x5678};
+  const auto Entry = [](std::string Name, std::vector<std::string> Models,
+                        std::vector<TFileStamp> States, std::vector<TFileStamp> TakenOut) {
+    TWrittenFiles::TEntry E;
+    E.Name = std::move(Name);
+    E.Models = std::move(Models);
+    E.States = std::move(States);
+    E.TakenOut = std::move(TakenOut);
+    return E;
+  };
+  std::vector<TWrittenFiles::TEntry> Entries = {
+      Entry("plain.png", {"/m/a.vxm"}, {S1}, {}),
+      Entry("m.mtl", {"/m/a.obj"}, {S1}, {S2}),
+      Entry("taken.mtl", {}, {}, {S1, S2}),
+  };
+  Entries[0].Left = true;
+  Entries[0].ModelWas = {5, 6};
+  Entries[1].Unnamed = true;
+  const std::vector<uint8_t> Whole = WrittenFilesRecordBytes(Entries);
+  EXPECT_EQ(ReadWrittenFilesRecord(Whole).Entries, Entries);
+  std::vector<TWrittenFiles::TEntry> Blocks;
+  const std::vector<uint8_t> Block = WrittenFilesBlockBytes(Entries);
+  EXPECT_EQ(ReadWrittenFilesBlocks(Block, Blocks), static_cast<int64_t>(Block.size()));
+  EXPECT_EQ(Blocks, Entries);
+  // Through the record's folder, as a save reads it.
+  std::filesystem::create_directories(Record());
+  std::ofstream(WrittenFilesShardFile(Record(), At("m/plain.png")), std::ios::binary)
+      .write(reinterpret_cast<const char*>(Whole.data()),
+             static_cast<std::streamsize>(Whole.size()));
+  const TWrittenFiles Read(Record());
+  for (const TWrittenFiles::TEntry& E : Entries) {
+    const TWrittenFiles::TEntry* Back = Read.Entry(At("m/" + E.Name));
+    ASSERT_NE(Back, nullptr) << E.Name;
+    EXPECT_EQ(*Back, E);
+  }
+}
+
 TEST_F(WrittenFiles, ADamagedRecordMakesNoFileTheProgramsAndIsWrittenAnew) {
   TWrittenFiles Written(Record());
   ASSERT_NO_FATAL_FAILURE(Save(Written, "box.vxm", {{"box_wood.png", "painted"}}));
