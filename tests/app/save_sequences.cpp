@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -47,6 +48,8 @@ constexpr const char* kUserPictureNames[] = {"tex.png",     "tex_2.png",  "tex_3
 constexpr const char* kUserMaterialFiles[] = {"a.mtl", "b.mtl", "a-new.mtl", "b-new.mtl"};
 // With user names, the first folder has a sub-folder of this name, saved into like the folders.
 constexpr const char* kSubFolder = "sub";
+// The pictures' endings, whose exchanges a save is held or killed at (rename_shim.c).
+constexpr const char* kPictureEndings = ".png:.bmp:.jpg:.jpeg:.tga";
 // With user names, names with the characters that end a word in many file formats.
 constexpr const char* kOddPictureNames[] = {"my tex.png", "my tex_2.png", "tex(1).png", "it's.png"};
 // Model files looked at together.
@@ -336,6 +339,8 @@ struct TShimReport {
   // The rename the save was held before, and the one after which it was killed (0: none).
   int Held = 0;
   int Killed = 0;
+  // The exchanges of pictures the save made.
+  int Exchanges = 0;
 };
 
 TShimReport ReadShimReport(const fs::path& file) {
@@ -357,6 +362,8 @@ TShimReport ReadShimReport(const fs::path& file) {
       report.Held = number;
     else if (word == "kill")
       report.Killed = number;
+    else if (word == "exchange")
+      report.Exchanges = std::max(report.Exchanges, number);
   }
   return report;
 }
@@ -489,6 +496,10 @@ struct TStep {
   TSave Main;
   // The save kills itself right after this rename (0: never).
   int KillAfter = 0;
+  // The same at the exchanges of pictures it makes: held right before this one while the user
+  // writes over the picture it is to take out (Edit but its file), killed right after this one.
+  int HoldAtExchange = 0;
+  int KillAtExchange = 0;
   // The save is held right before this rename while the second save runs or the user edits;
   // without a hold those start DelayMs after the save.
   int HoldBefore = 0;
@@ -766,6 +777,38 @@ class TSequence {
     return true;
   }
 
+  // A saved OBJ file saved again, with another model, by the user who saved it last: the save
+  // replaces pictures of its own, exchanging each with its new bytes, the moment a user's edit of
+  // that picture or a kill tries. (A native file's save keeps the old one as a numbered backup,
+  // which names its pictures as they are.)
+  bool PickExchangeSave(TStep& step) {
+    std::vector<std::string> targets;
+    for (const auto& [file, home] : FSavedBy)
+      if (HasExtension(file, {".obj"}) && FModels.contains(file) && fs::exists(At(file)))
+        targets.push_back(file);
+    if (targets.empty()) return false;
+    const std::string target = targets[Pick(targets.size())];
+    const TState& now = FModels.at(target);
+    std::vector<std::string> sources;
+    for (const auto& [file, state] : FSources)
+      if (state != now) sources.push_back(file);
+    for (const auto& [file, state] : FModels)
+      if (file != target && state != now) sources.push_back(file);
+    if (sources.empty()) return false;
+    step.Main = {sources[Pick(sources.size())], target, FSavedBy.at(target)};
+    const int exchange = Chance(75) ? 1 : 2;
+    const uint32_t kind = Pick(100);
+    if (kind < 60) {
+      step.HoldAtExchange = exchange;
+      step.Alongside = TAlongside::Edit;
+      step.Edit.KeepTimes = FOptions.TimesKept && Chance(70);
+      if (Chance(50)) step.KillAtExchange = exchange;
+    } else if (kind < 80) {
+      step.KillAtExchange = exchange;
+    }
+    return true;
+  }
+
   TStep NextStep() {
     TStep step;
     // After a crash the user saves again.
@@ -789,6 +832,7 @@ class TSequence {
         return step;
       }
     }
+    if (FOptions.Exchanges && Chance(50) && PickExchangeSave(step)) return step;
     step.Main = PickSave();
     const uint32_t kind = Pick(100);
     if (kind < 20) {
@@ -858,7 +902,17 @@ class TSequence {
       return "the user makes the permissions of " + step.Edit.File + " " + ModeText(step.Mode);
     std::string text = SaveText(step.Main);
     if (step.KillAfter) text += ", killed right after its rename " + std::to_string(step.KillAfter);
-    if (step.Alongside == TAlongside::Nothing) return text;
+    if (step.HoldAtExchange) {
+      TEdit edit = step.Edit;
+      edit.File = "that picture";
+      text += ", held before its exchange " + std::to_string(step.HoldAtExchange) +
+              " of a picture while " + EditText(edit);
+    }
+    if (step.KillAtExchange)
+      text += (step.HoldAtExchange ? ", and killed right after it"
+                                   : ", killed right after its exchange " +
+                                         std::to_string(step.KillAtExchange) + " of a picture");
+    if (step.Alongside == TAlongside::Nothing || step.HoldAtExchange) return text;
     text += step.HoldBefore
                 ? ", held before its rename " + std::to_string(step.HoldBefore) + " while "
                 : ", and " + std::to_string(step.DelayMs) + " ms after its start ";
@@ -875,7 +929,7 @@ class TSequence {
   // Every save runs with the rename library, which reports into Name + ".report" how many
   // renames the save made and whether it was killed or held.
   TChild StartSave(const TSave& save, int killAfter, int holdBefore, const fs::path& holdFile,
-                   const std::string& name) {
+                   const std::string& name, int killAtExchange = 0, int holdAtExchange = 0) {
     std::map<std::string, std::string> env = RunEnvironment(FWork / kHomes[save.Home]);
     env["VEXMO3D_TEST_SAVE_WAIT"] = kSaveWaitSeconds;
     const char* preload = std::getenv("LD_PRELOAD");
@@ -890,6 +944,12 @@ class TSequence {
     if (killAfter) env["VEXMO3D_TEST_KILL_AT_RENAME"] = std::to_string(killAfter);
     if (holdBefore) {
       env["VEXMO3D_TEST_HOLD_AT_RENAME"] = std::to_string(holdBefore);
+      env["VEXMO3D_TEST_HOLD_FILE"] = holdFile.string();
+    }
+    if (killAtExchange || holdAtExchange) env["VEXMO3D_TEST_EXCHANGE_ENDINGS"] = kPictureEndings;
+    if (killAtExchange) env["VEXMO3D_TEST_KILL_AT_EXCHANGE"] = std::to_string(killAtExchange);
+    if (holdAtExchange) {
+      env["VEXMO3D_TEST_HOLD_AT_EXCHANGE"] = std::to_string(holdAtExchange);
       env["VEXMO3D_TEST_HOLD_FILE"] = holdFile.string();
     }
     return TChild({FOptions.VxmInfo, At(save.Source).string(), "--save", At(save.Target).string()},
@@ -1081,12 +1141,14 @@ class TSequence {
     const std::string secondKey =
         step.Alongside == TAlongside::Save ? RenameKey(step.Second) : std::string();
     const fs::path holdFile = FWork / ("hold" + std::to_string(index));
-    TChild main = StartSave(step.Main, step.KillAfter, step.HoldBefore, holdFile, "main");
+    TChild main = StartSave(step.Main, step.KillAfter, step.HoldBefore, holdFile, "main",
+                            step.KillAtExchange, step.HoldAtExchange);
     TChild second;
     bool held = false;
     milliseconds heldFor{0};
+    std::string exchanged;
     if (step.Alongside != TAlongside::Nothing) {
-      if (step.HoldBefore) {
+      if (step.HoldBefore || step.HoldAtExchange) {
         const fs::path heldFile = holdFile.string() + ".held";
         while (!(held = fs::exists(heldFile)) && !main.Ended())
           std::this_thread::sleep_for(milliseconds(1));
@@ -1099,7 +1161,16 @@ class TSequence {
         while (held && !second.Ended() && TClock::now() - start < kHeldLimit)
           std::this_thread::sleep_for(milliseconds(1));
       } else {
-        changes.push_back(ApplyEdit(step.Edit));
+        TEdit edit = step.Edit;
+        // The picture the save is about to take out, as the library tells.
+        if (step.HoldAtExchange && held) {
+          const std::string name = ReadBytes(holdFile.string() + ".name").value_or("");
+          exchanged = edit.File = fs::relative(name, FWork).generic_string();
+        }
+        if (step.HoldAtExchange && !held)
+          changes.push_back({"", "", "the save made no such exchange"});
+        else
+          changes.push_back(ApplyEdit(edit));
         for (auto& [file, state] : before) AddUserPicture(state, changes.back());
         for (auto& [file, state] : FModels) AddUserPicture(state, changes.back());
       }
@@ -1110,14 +1181,16 @@ class TSequence {
     runs.push_back({step.Main, main.Wait(), ReadShimReport(FWork / "main.report")});
     if (second.Started())
       runs.push_back({step.Second, second.Wait(), ReadShimReport(FWork / "second.report")});
+    const int killAfter = step.KillAtExchange ? ExchangeKill(step, runs[0]) : step.KillAfter;
     std::string outcome;
     for (size_t i = 0; i < runs.size(); ++i) {
       TSaveRun& run = runs[i];
-      run.Outcome = OutcomeOf(run, i == 0 ? step.KillAfter : 0);
+      run.Outcome = OutcomeOf(run, i == 0 ? killAfter : 0);
       outcome += (i ? "; " : " -> ") + std::string(i ? "second " : "") +
                  (run.Outcome == TOutcome::Killed ? "killed" : run.Exit.Text()) + ", " +
                  std::to_string(run.Shim.Renames) + " renames";
       NoteRenames(i == 0 ? mainKey : secondKey, run);
+      if (run.Outcome == TOutcome::Completed) FSavedBy[run.Save.Target] = run.Save.Home;
     }
     const TShimReport& mainShim = runs[0].Shim;
     if (step.HoldBefore && step.Alongside != TAlongside::Nothing) {
@@ -1128,18 +1201,25 @@ class TSequence {
                 std::to_string(step.HoldBefore) + "; it made " + std::to_string(mainShim.Renames) +
                 " and was not");
     }
-    FKillsPlanned += step.KillAfter ? 1 : 0;
-    FKillsDone += step.KillAfter && mainShim.Killed == step.KillAfter ? 1 : 0;
-    FHoldsPlanned += step.HoldBefore ? 1 : 0;
-    FHoldsDone += held && mainShim.Held == step.HoldBefore ? 1 : 0;
+    if (held && step.HoldAtExchange)
+      outcome += ", held " + std::to_string(heldFor.count()) + " ms before it exchanged " + exchanged;
+    FKillsPlanned += step.KillAfter || step.KillAtExchange ? 1 : 0;
+    FKillsDone += killAfter && mainShim.Killed == killAfter ? 1 : 0;
+    FHoldsPlanned += step.HoldBefore || step.HoldAtExchange ? 1 : 0;
+    FHoldsDone +=
+        held && mainShim.Held != 0 && (step.HoldAtExchange || mainShim.Held == step.HoldBefore)
+            ? 1
+            : 0;
     for (const TUserChange& c : changes) outcome += ChangeText(c);
     FLog.back() += outcome;
     if (runs[0].Outcome == TOutcome::Killed) {
       FLastKilled = step.Main;
       FKilledFolder = fs::path(step.Main.Target).parent_path().string();
+      if (FOptions.Exchanges) AgeLeftStages();
     }
     fs::remove(holdFile.string() + ".held");
     fs::remove(holdFile.string() + ".go");
+    fs::remove(holdFile.string() + ".name");
     if (!FProblems.empty()) return;
     const bool loneFailure = runs.size() == 1 && runs[0].Outcome == TOutcome::Failed &&
                              step.Alongside == TAlongside::Nothing;
@@ -1148,6 +1228,8 @@ class TSequence {
       // A numbered backup it made first is checked with the others.
       std::map<std::string, std::string> filesAfter = VisibleFiles();
       std::erase_if(filesAfter, [&](const auto& file) {
+        // What a killed save left was put back (Verify told it was the user's).
+        if (FCameBack.contains(file.first)) return true;
         return !filesBefore.contains(file.first) &&
                fs::path(file.first).parent_path() == fs::path(step.Main.Target).parent_path() &&
                IsBackupOf(fs::path(file.first).filename().string(),
@@ -1156,6 +1238,72 @@ class TSequence {
       if (filesAfter != filesBefore)
         Problem(SaveText(step.Main) + " failed (" + runs[0].Exit.Err + ") but changed files");
     }
+  }
+
+  // The rename after which a save to be killed at an exchange was killed; 0 when it made fewer
+  // exchanges, and a problem when it went on past it.
+  int ExchangeKill(const TStep& step, const TSaveRun& run) {
+    if (run.Shim.Killed) return run.Shim.Killed;
+    if (run.Shim.Exchanges >= step.KillAtExchange)
+      Problem(SaveText(step.Main) + " was to be killed right after its exchange " +
+              std::to_string(step.KillAtExchange) + " of a picture; it made " +
+              std::to_string(run.Shim.Exchanges) + " and ended with " + run.Exit.Text());
+    return 0;
+  }
+
+  static bool IsStageName(const std::string& name) {
+    return name.starts_with('.') && name.find(".~save-") != std::string::npos;
+  }
+
+  // The hidden folders killed saves left are made a few seconds old, as they are by the time a
+  // user saves again: the next save of the folder takes them up.
+  void AgeLeftStages() {
+    timespec then{};
+    ::clock_gettime(CLOCK_REALTIME, &then);
+    then.tv_sec -= 10;
+    const timespec times[2] = {then, then};
+    for (const std::string& folder : FFolders)
+      for (const auto& entry : fs::directory_iterator(FWork / folder))
+        if (IsStageName(entry.path().filename().string()) && entry.is_directory())
+          ::utimensat(AT_FDCWD, entry.path().c_str(), times, AT_SYMLINK_NOFOLLOW);
+  }
+
+  // Whether the bytes of the user's File, which are no longer in it, are where a killed save of
+  // its folder may have left them: in the save's hidden folder until the next complete save into
+  // the folder, or put back beside it under a free name (noted in FCameBack, the user's file from
+  // now on).
+  bool UserBytesLeft(const std::string& file, const std::string& bytes,
+                     const std::vector<TSaveRun>& runs) {
+    const fs::path folder = fs::path(file).parent_path();
+    const auto inFolder = [&](TOutcome outcome) {
+      return std::any_of(runs.begin(), runs.end(), [&](const TSaveRun& run) {
+        return run.Outcome == outcome && fs::path(run.Save.Target).parent_path() == folder;
+      });
+    };
+    const bool killed = inFolder(TOutcome::Killed);
+    if (!killed && !FPendingUserFiles.contains(file)) return false;
+    for (const auto& entry : fs::directory_iterator(FWork / folder)) {
+      const std::string name = entry.path().filename().string();
+      const std::string rel = (folder / name).string();
+      if (!name.starts_with('.') && entry.is_regular_file() && rel != file &&
+          !FUserFiles.contains(rel) && !FCameBack.contains(rel) && ReadBytes(entry.path()) == bytes) {
+        FCameBack[rel] = file;
+        return true;
+      }
+    }
+    for (const auto& entry : fs::directory_iterator(FWork / folder)) {
+      if (!IsStageName(entry.path().filename().string()) || !entry.is_directory()) continue;
+      for (const auto& left : fs::directory_iterator(entry.path()))
+        if (left.is_regular_file() && ReadBytes(left.path()) == bytes) {
+          if (!killed && inFolder(TOutcome::Completed))
+            Problem("the user's file " + file + " is only in the hidden folder " +
+                    fs::relative(left.path(), FWork).string() +
+                    " after a complete save into its folder");
+          FPendingUserFiles.insert(file);
+          return true;
+        }
+    }
+    return false;
   }
 
   // What a save gives its target: the pictures of the model it opened.
@@ -1369,14 +1517,23 @@ class TSequence {
     }
     for (const std::string& file : files)
       if (!accounted.contains(file)) Problem(file + " is a model file no save of this step wrote");
+    FCameBack.clear();
     for (const auto& [file, bytes] : FUserFiles) {
       const std::optional<std::string> now = ReadBytes(At(file));
+      if (now && *now == bytes) continue;
+      if (FOptions.Exchanges && UserBytesLeft(file, bytes, runs)) continue;
       if (!now)
         Problem("the user's file " + file + " was removed");
-      else if (*now != bytes)
+      else
         Problem("the user's file " + file + " was changed (" + std::to_string(bytes.size()) +
                 " bytes then, " + std::to_string(now->size()) + " now" +
                 (IsPictureFile(file) ? ", " + FLabels.Of(At(file)) : std::string()) + ")");
+    }
+    for (const auto& [now, was] : FCameBack) {
+      FUserFiles[now] = FUserFiles.at(was);
+      FUserFiles.erase(was);
+      FPendingUserFiles.erase(was);
+      if (!FLog.empty()) FLog.back() += " (the user's " + was + " came back as " + now + ")";
     }
     // The report of a failure tells what the step started from.
     if (!FProblems.empty()) return;
@@ -1423,6 +1580,12 @@ class TSequence {
   std::map<std::string, std::string> FUserFiles;
   std::map<std::string, TLook> FLookCache;
   std::optional<TSave> FLastKilled;
+  // The user data folder of the last complete save of each model file.
+  std::map<std::string, size_t> FSavedBy;
+  // The user's files whose bytes a killed save left in its hidden folder, and the user's files
+  // whose bytes came back under another name in the last step (new name, old name).
+  std::set<std::string> FPendingUserFiles;
+  std::map<std::string, std::string> FCameBack;
   // By RenameKey: the renames the last few complete saves of the kind made.
   std::map<std::string, std::vector<int>> FRenameCounts;
   int FKillsPlanned = 0, FKillsDone = 0, FHoldsPlanned = 0, FHoldsDone = 0;

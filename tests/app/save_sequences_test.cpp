@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -16,17 +17,19 @@
 
 namespace {
 
-void RunSeed(uint32_t seed, bool userNames, bool timesKept = false) {
+using TKind = bool TSaveSequenceOptions::*;
+
+// A sequence of 30 steps, also with the kinds of steps named.
+void RunSeed(uint32_t seed, std::initializer_list<TKind> kinds) {
   QTemporaryDir work;
   ASSERT_TRUE(work.isValid());
   TSaveSequenceOptions options;
+  for (const TKind kind : kinds) options.*kind = true;
   options.Seed = seed;
   options.Steps = 30;
   options.WorkFolder = work.path().toStdString();
   options.VxmInfo = VxmInfoTool();
   options.RenameShim = RenameShimLibrary();
-  options.UserNames = userNames;
-  options.TimesKept = timesKept;
   const TSaveSequenceResult result = RunSaveSequence(options);
   EXPECT_TRUE(result.Ok) << result.Report;
 }
@@ -38,7 +41,7 @@ std::string SeedName(const ::testing::TestParamInfo<uint32_t>& info) {
 class SaveSequences : public ::testing::TestWithParam<uint32_t> {};
 
 TEST_P(SaveSequences, KeepEveryModelsPicturesAndTheUsersFiles) {
-  RunSeed(GetParam(), false);
+  RunSeed(GetParam(), {});
 }
 
 // Each of these seeds leads, with the vxminfo of before saves decided under their folder's lock,
@@ -57,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, SaveSequences,
 class SaveSequencesWithUserNames : public ::testing::TestWithParam<uint32_t> {};
 
 TEST_P(SaveSequencesWithUserNames, KeepEveryModelsPicturesAndTheUsersFiles) {
-  RunSeed(GetParam(), true);
+  RunSeed(GetParam(), {&TSaveSequenceOptions::UserNames});
 }
 
 // Each of these seeds leads, with the vxminfo of before model files of every folder above a
@@ -75,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, SaveSequencesWithUserNames,
 class SaveSequencesWithTimesKept : public ::testing::TestWithParam<uint32_t> {};
 
 TEST_P(SaveSequencesWithTimesKept, KeepEveryModelsPicturesAndTheUsersFiles) {
-  RunSeed(GetParam(), false, true);
+  RunSeed(GetParam(), {&TSaveSequenceOptions::TimesKept});
 }
 
 // No seed of the first 28 (30 steps) led to a loss with the vxminfo of before saves checked what
@@ -84,21 +87,48 @@ TEST_P(SaveSequencesWithTimesKept, KeepEveryModelsPicturesAndTheUsersFiles) {
 INSTANTIATE_TEST_SUITE_P(Seeds, SaveSequencesWithTimesKept, ::testing::Values(3u), SeedName);
 
 // The sequences test nothing unless their saves really are killed and held: a run whose saves go
-// without the library that does it fails, and so does one whose saves go on past the rename they
-// were to be killed or held at (here a vxminfo that drops the library's orders).
+// without the library that does it fails, and so does one whose saves go on past the rename or
+// the exchange they were to be killed or held at (here a vxminfo that drops the library's orders).
+// Nor may a killed save's leftover be taken for the user's file: a vxminfo that first removes the
+// hidden folders saves left a while ago, the user's picture among them (as saves once did), fails.
 TEST(SaveSequenceChecks, FailWhenSavesAreNotKilledOrHeldAsPlanned) {
   struct TCase {
     const char* What;
     bool MissingLibrary;
-    bool OrdersDropped;
+    // Shell lines the vxminfo run goes through first ("": vxminfo itself).
+    const char* Before;
+    // With the re-saves exchanging pictures (and pictures written over with their times kept).
+    bool Exchanges;
+    uint32_t Seed;
+    int Steps;
     std::vector<std::string> AnyOf;
   };
   const std::vector<TCase> cases = {
-      {"library not loaded", true, false, {"ran without the rename library"}},
+      {"library not loaded", true, "", false, 7, 30, {"ran without the rename library"}},
       {"kills and holds dropped",
        false,
-       true,
+       "unset VEXMO3D_TEST_KILL_AT_RENAME VEXMO3D_TEST_HOLD_AT_RENAME\n",
+       false,
+       7,
+       30,
        {"was to be killed", "was to be held", "was killed or held"}},
+      // Step 9 holds a save at its first exchange while the user writes that picture over, and
+      // kills it right after; step 10 saves into the folder again.
+      {"kills at exchanges dropped",
+       false,
+       "unset VEXMO3D_TEST_KILL_AT_EXCHANGE\n",
+       true,
+       1,
+       9,
+       {"was to be killed right after its exchange 1"}},
+      {"left hidden folders removed",
+       false,
+       "find \"$(dirname \"$3\")\" -maxdepth 1 -name '.*.~save-*' ! -newermt '3 seconds ago' "
+       "-exec rm -rf {} +\n",
+       true,
+       1,
+       10,
+       {"the user's file"}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
@@ -107,17 +137,17 @@ TEST(SaveSequenceChecks, FailWhenSavesAreNotKilledOrHeldAsPlanned) {
     const std::filesystem::path root = work.path().toStdString();
     std::filesystem::create_directories(root / "run");
     TSaveSequenceOptions options;
-    options.Seed = 7;
-    options.Steps = 30;
+    options.Seed = c.Seed;
+    options.Steps = c.Steps;
     options.WorkFolder = (root / "run").string();
     options.VxmInfo = VxmInfoTool();
     options.RenameShim =
         c.MissingLibrary ? (root / "no-such-library.so").string() : RenameShimLibrary();
-    if (c.OrdersDropped) {
+    options.TimesKept = options.Exchanges = c.Exchanges;
+    if (*c.Before) {
       const std::filesystem::path script = root / "vxminfo";
-      std::ofstream(script) << "#!/bin/sh\nunset VEXMO3D_TEST_KILL_AT_RENAME "
-                               "VEXMO3D_TEST_HOLD_AT_RENAME\nexec '"
-                            << options.VxmInfo << "' \"$@\"\n";
+      std::ofstream(script) << "#!/bin/sh\n" << c.Before << "exec '" << options.VxmInfo
+                            << "' \"$@\"\n";
       std::filesystem::permissions(script, std::filesystem::perms::owner_all);
       options.VxmInfo = script.string();
     }
