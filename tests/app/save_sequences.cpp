@@ -762,14 +762,19 @@ class TSequence {
 
   // A model file of a folder whose old version the user keeps under another name of its file,
   // mostly one a save wrote.
+  // With exchanges, an OBJ file a save wrote, which the next re-save that exchanges pictures
+  // takes.
   bool PickLink(TStep& step) {
     std::vector<std::string> models;
-    for (const auto& [file, state] : FModels)
-      if (fs::exists(At(file)) && !fs::path(file).filename().string().starts_with("keep"))
-        models.push_back(file);
+    if (FOptions.Exchanges) models = ExchangeTargets();
+    if (models.empty())
+      for (const auto& [file, state] : FModels)
+        if (fs::exists(At(file)) && !fs::path(file).filename().string().starts_with("keep"))
+          models.push_back(file);
     if (models.empty()) return false;
     step.Kind = TStepKind::Link;
     step.Edit.File = models[Pick(models.size())];
+    if (FOptions.Exchanges) FLinked = step.Edit.File;
     const fs::path file(step.Edit.File);
     step.Link =
         (file.parent_path() / ("keep" + std::to_string(++FLinks) + file.extension().string()))
@@ -781,13 +786,21 @@ class TSequence {
   // replaces pictures of its own, exchanging each with its new bytes, the moment a user's edit of
   // that picture or a kill tries. (A native file's save keeps the old one as a numbered backup,
   // which names its pictures as they are.)
-  bool PickExchangeSave(TStep& step) {
+  std::vector<std::string> ExchangeTargets() const {
     std::vector<std::string> targets;
     for (const auto& [file, home] : FSavedBy)
       if (HasExtension(file, {".obj"}) && FModels.contains(file) && fs::exists(At(file)))
         targets.push_back(file);
+    return targets;
+  }
+
+  bool PickExchangeSave(TStep& step) {
+    const std::vector<std::string> targets = ExchangeTargets();
     if (targets.empty()) return false;
-    const std::string target = targets[Pick(targets.size())];
+    std::string target = targets[Pick(targets.size())];
+    // The model file the user just linked, whose old version the link keeps.
+    if (std::find(targets.begin(), targets.end(), FLinked) != targets.end()) target = FLinked;
+    FLinked.clear();
     const TState& now = FModels.at(target);
     std::vector<std::string> sources;
     for (const auto& [file, state] : FSources)
@@ -1268,42 +1281,60 @@ class TSequence {
           ::utimensat(AT_FDCWD, entry.path().c_str(), times, AT_SYMLINK_NOFOLLOW);
   }
 
-  // Whether the bytes of the user's File, which are no longer in it, are where a killed save of
-  // its folder may have left them: in the save's hidden folder until the next complete save into
-  // the folder, or put back beside it under a free name (noted in FCameBack, the user's file from
-  // now on).
-  bool UserBytesLeft(const std::string& file, const std::string& bytes,
-                     const std::vector<TSaveRun>& runs) {
+  // Whether a save of the step into the folder ended so.
+  static bool SavedInto(const std::vector<TSaveRun>& runs, const fs::path& folder,
+                        TOutcome outcome) {
+    return std::any_of(runs.begin(), runs.end(), [&](const TSaveRun& run) {
+      return run.Outcome == outcome && fs::path(run.Save.Target).parent_path() == folder;
+    });
+  }
+
+  // Where the bytes of the user's File are that a killed save took out: under a name of its
+  // folder no other file of the user's has (that name), in a hidden folder of its folder (""),
+  // or nowhere.
+  std::optional<std::string> LeftBytesAt(const std::string& file, const std::string& bytes) const {
     const fs::path folder = fs::path(file).parent_path();
-    const auto inFolder = [&](TOutcome outcome) {
-      return std::any_of(runs.begin(), runs.end(), [&](const TSaveRun& run) {
-        return run.Outcome == outcome && fs::path(run.Save.Target).parent_path() == folder;
-      });
-    };
-    const bool killed = inFolder(TOutcome::Killed);
-    if (!killed && !FPendingUserFiles.contains(file)) return false;
+    std::optional<std::string> at;
     for (const auto& entry : fs::directory_iterator(FWork / folder)) {
       const std::string name = entry.path().filename().string();
       const std::string rel = (folder / name).string();
-      if (!name.starts_with('.') && entry.is_regular_file() && rel != file &&
-          !FUserFiles.contains(rel) && !FCameBack.contains(rel) && ReadBytes(entry.path()) == bytes) {
-        FCameBack[rel] = file;
-        return true;
+      const bool stage = IsStageName(name) && entry.is_directory();
+      if (stage && !at) {
+        for (const auto& left : fs::directory_iterator(entry.path()))
+          if (left.is_regular_file() && ReadBytes(left.path()) == bytes) at = std::string();
+      } else if (!name.starts_with('.') && entry.is_regular_file() && !FUserFiles.contains(rel) &&
+                 ReadBytes(entry.path()) == bytes) {
+        return rel;
       }
     }
-    for (const auto& entry : fs::directory_iterator(FWork / folder)) {
-      if (!IsStageName(entry.path().filename().string()) || !entry.is_directory()) continue;
-      for (const auto& left : fs::directory_iterator(entry.path()))
-        if (left.is_regular_file() && ReadBytes(left.path()) == bytes) {
-          if (!killed && inFolder(TOutcome::Completed))
-            Problem("the user's file " + file + " is only in the hidden folder " +
-                    fs::relative(left.path(), FWork).string() +
-                    " after a complete save into its folder");
-          FPendingUserFiles.insert(file);
-          return true;
-        }
+    return at;
+  }
+
+  // The user's files whose bytes a save killed in this step took out of them (into its hidden
+  // folder) are the user's no longer; their bytes are followed until they come back beside
+  // them, at the latest with the next complete save into the folder, and are the user's file
+  // there from then on.
+  void FollowLeftBytes(const std::vector<TSaveRun>& runs) {
+    for (auto it = FLeftBytes.begin(); it != FLeftBytes.end();) {
+      const auto& [file, bytes] = *it;
+      const fs::path folder = fs::path(file).parent_path();
+      const std::optional<std::string> at = LeftBytesAt(file, bytes);
+      if (at && !at->empty()) {
+        FUserFiles[*at] = bytes;
+        FCameBack.insert(*at);
+        if (!FLog.empty()) FLog.back() += " (the user's " + file + " came back as " + *at + ")";
+        it = FLeftBytes.erase(it);
+        continue;
+      }
+      if (!at)
+        Problem("the bytes of the user's file " + file +
+                ", which a killed save took out, are in no file");
+      else if (!SavedInto(runs, folder, TOutcome::Killed) &&
+               SavedInto(runs, folder, TOutcome::Completed))
+        Problem("the bytes of the user's file " + file +
+                " are only in a hidden folder after a complete save into its folder");
+      ++it;
     }
-    return false;
   }
 
   // What a save gives its target: the pictures of the model it opened.
@@ -1518,10 +1549,16 @@ class TSequence {
     for (const std::string& file : files)
       if (!accounted.contains(file)) Problem(file + " is a model file no save of this step wrote");
     FCameBack.clear();
+    std::vector<std::string> takenOut;
     for (const auto& [file, bytes] : FUserFiles) {
       const std::optional<std::string> now = ReadBytes(At(file));
       if (now && *now == bytes) continue;
-      if (FOptions.Exchanges && UserBytesLeft(file, bytes, runs)) continue;
+      if (FOptions.Exchanges &&
+          SavedInto(runs, fs::path(file).parent_path(), TOutcome::Killed) &&
+          LeftBytesAt(file, bytes)) {
+        takenOut.push_back(file);
+        continue;
+      }
       if (!now)
         Problem("the user's file " + file + " was removed");
       else
@@ -1529,12 +1566,11 @@ class TSequence {
                 " bytes then, " + std::to_string(now->size()) + " now" +
                 (IsPictureFile(file) ? ", " + FLabels.Of(At(file)) : std::string()) + ")");
     }
-    for (const auto& [now, was] : FCameBack) {
-      FUserFiles[now] = FUserFiles.at(was);
-      FUserFiles.erase(was);
-      FPendingUserFiles.erase(was);
-      if (!FLog.empty()) FLog.back() += " (the user's " + was + " came back as " + now + ")";
+    for (const std::string& file : takenOut) {
+      FLeftBytes[file] = FUserFiles.at(file);
+      FUserFiles.erase(file);
     }
+    FollowLeftBytes(runs);
     // The report of a failure tells what the step started from.
     if (!FProblems.empty()) return;
     FModels.clear();
@@ -1582,10 +1618,12 @@ class TSequence {
   std::optional<TSave> FLastKilled;
   // The user data folder of the last complete save of each model file.
   std::map<std::string, size_t> FSavedBy;
-  // The user's files whose bytes a killed save left in its hidden folder, and the user's files
-  // whose bytes came back under another name in the last step (new name, old name).
-  std::set<std::string> FPendingUserFiles;
-  std::map<std::string, std::string> FCameBack;
+  // The model file the user linked last, not yet saved again.
+  std::string FLinked;
+  // The bytes of the user's files that killed saves took out, by the file they were in, and the
+  // names under which such bytes came back in the last step.
+  std::map<std::string, std::string> FLeftBytes;
+  std::set<std::string> FCameBack;
   // By RenameKey: the renames the last few complete saves of the kind made.
   std::map<std::string, std::vector<int>> FRenameCounts;
   int FKillsPlanned = 0, FKillsDone = 0, FHoldsPlanned = 0, FHoldsDone = 0;

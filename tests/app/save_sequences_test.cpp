@@ -86,6 +86,56 @@ TEST_P(SaveSequencesWithTimesKept, KeepEveryModelsPicturesAndTheUsersFiles) {
 // scripts show.
 INSTANTIATE_TEST_SUITE_P(Seeds, SaveSequencesWithTimesKept, ::testing::Values(3u), SeedName);
 
+// The same with OBJ files saved again over pictures of their own by the user who saved them, held
+// right before the exchange of one while the user writes that picture over in place, and killed
+// right after it.
+class SaveSequencesWithExchanges : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(SaveSequencesWithExchanges, KeepEveryModelsPicturesAndTheUsersFiles) {
+  RunSeed(GetParam(), {&TSaveSequenceOptions::Exchanges});
+}
+
+// Each of these seeds leads, with the vxminfo of before a save's leftover was judged by what it
+// moved, to a loss within 30 steps: the user's picture, written over right before a save
+// exchanged it, taken out by that save killed right after the exchange, and removed with the
+// save's hidden folder by the next complete save into the folder (4 and 17 right after, 14 after
+// a step of the user's).
+INSTANTIATE_TEST_SUITE_P(Seeds, SaveSequencesWithExchanges, ::testing::Values(4u, 14u, 17u),
+                         SeedName);
+
+// The same, the pictures mostly written over with bytes of their size and their time put back.
+class SaveSequencesWithTimesKeptAtExchanges : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(SaveSequencesWithTimesKeptAtExchanges, KeepEveryModelsPicturesAndTheUsersFiles) {
+  RunSeed(GetParam(), {&TSaveSequenceOptions::TimesKept, &TSaveSequenceOptions::Exchanges});
+}
+
+// Each of these seeds leads to a loss within 17 steps with the vxminfo of before saves checked
+// what they move by its bytes: a save that completes takes the user's picture, written over with
+// its time put back while it was held, out with the exchange (22); the same with the save killed
+// right after the exchange, the user's picture then removed with the save's hidden folder by the
+// next save of the same user (12, 17). With 3 the next save into the folder is the other user's,
+// which also removed it until a hidden folder named whose record tells what its acts took out.
+INSTANTIATE_TEST_SUITE_P(Seeds, SaveSequencesWithTimesKeptAtExchanges,
+                         ::testing::Values(3u, 12u, 17u, 22u), SeedName);
+
+// The same with odd names and hand-made model files, hard links the user keeps of saved OBJ
+// files (another name of the old model file, saved again next) and hand-made OBJ files whose
+// material file lies in a sub-folder.
+class SaveSequencesWithNamers : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(SaveSequencesWithNamers, KeepEveryModelsPicturesAndTheUsersFiles) {
+  RunSeed(GetParam(), {&TSaveSequenceOptions::UserNames, &TSaveSequenceOptions::Namers,
+                       &TSaveSequenceOptions::Exchanges});
+}
+
+// Each of these seeds leads, with the vxminfo of before the scan read material files in
+// sub-folders and other names of the model file, to a loss within 21 steps: a save replacing its
+// own "my tex.png" that the user's hand-made OBJ file names through "mtllib mats/hand2.mtl" (3),
+// and one replacing the pictures of sub/b.obj that the user's hard link sub/keep3.obj of the old
+// model file names (10).
+INSTANTIATE_TEST_SUITE_P(Seeds, SaveSequencesWithNamers, ::testing::Values(3u, 10u), SeedName);
+
 // The sequences test nothing unless their saves really are killed and held: a run whose saves go
 // without the library that does it fails, and so does one whose saves go on past the rename or
 // the exchange they were to be killed or held at (here a vxminfo that drops the library's orders).
