@@ -1,17 +1,18 @@
 // save_sequences [--seed N] [--steps N] [--runs N] [--minutes M] [--work DIR] [--vxminfo FILE]
-// [--user-names] [--times-kept] [--namers] [--exchanges]: long runs of the seeded save sequences the
-// application tests run briefly (tests/app/save_sequences.h), through the vxminfo program of this
-// build (or FILE, another build of it, with this build's rename library). Runs the seeds N, N+1, ... (N from the clock
-// unless given) of the given number of steps each (200 unless given), until one fails, the given
-// number of runs is done (one unless --minutes is given) or the given minutes have passed. A
-// failing run prints its report and keeps its folder (under DIR, a temporary folder unless given);
-// exit 1. `save_sequences --seed N --steps M` replays a failure the tests printed (with
-// --user-names one of the sequences with odd picture names, sub-folders, model files made by hand
-// and permission changes; TSaveSequenceOptions::UserNames; with --times-kept one with pictures
-// written over with bytes of their size and their times put back, TimesKept; --namers adds hard
-// links of model files and material files in sub-folders, TSaveSequenceOptions::Namers;
-// --exchanges re-saves that replace pictures of their own, held at the exchange of one while the
-// user writes it over and killed right after it, TSaveSequenceOptions::Exchanges).
+// [--user-names] [--times-kept] [--namers] [--exchanges]: long runs of the seeded save sequences
+// the application tests run briefly (tests/app/save_sequences.h), through the vxminfo program of
+// this build (or FILE, another build of it, with this build's rename library). Runs the seeds N,
+// N+1, ... (N from the clock unless given) of the given number of steps each (200 unless given),
+// until one fails, the given number of runs is done (one unless --minutes is given) or the given
+// minutes have passed. A failing run prints its report and keeps its folder (under DIR, a
+// temporary folder unless given); exit 1. `save_sequences --seed N --steps M` replays a failure
+// the tests printed (with --user-names one of the sequences with odd picture names, sub-folders,
+// model files made by hand and permission changes; TSaveSequenceOptions::UserNames; with
+// --times-kept one with pictures written over with bytes of their size and their times put back,
+// TimesKept; --namers adds hard links of model files and material files in sub-folders,
+// TSaveSequenceOptions::Namers; --exchanges re-saves that replace pictures of their own, held at
+// the exchange of one while the user writes it over and killed right after it,
+// TSaveSequenceOptions::Exchanges).
 
 #include "save_sequences.h"
 
@@ -56,8 +57,8 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--user-names" || arg == "--times-kept" || arg == "--namers" ||
         arg == "--exchanges") {
-      (arg == "--user-names" ? userNames
-       : arg == "--namers"   ? namers
+      (arg == "--user-names"  ? userNames
+       : arg == "--namers"    ? namers
        : arg == "--exchanges" ? exchanges
                               : timesKept) = true;
       continue;

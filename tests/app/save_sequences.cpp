@@ -1215,14 +1215,14 @@ class TSequence {
                 " and was not");
     }
     if (held && step.HoldAtExchange)
-      outcome += ", held " + std::to_string(heldFor.count()) + " ms before it exchanged " + exchanged;
+      outcome +=
+          ", held " + std::to_string(heldFor.count()) + " ms before it exchanged " + exchanged;
     FKillsPlanned += step.KillAfter || step.KillAtExchange ? 1 : 0;
     FKillsDone += killAfter && mainShim.Killed == killAfter ? 1 : 0;
     FHoldsPlanned += step.HoldBefore || step.HoldAtExchange ? 1 : 0;
-    FHoldsDone +=
-        held && mainShim.Held != 0 && (step.HoldAtExchange || mainShim.Held == step.HoldBefore)
-            ? 1
-            : 0;
+    const bool heldAsPlanned =
+        held && mainShim.Held != 0 && (step.HoldAtExchange || mainShim.Held == step.HoldBefore);
+    FHoldsDone += heldAsPlanned ? 1 : 0;
     for (const TUserChange& c : changes) outcome += ChangeText(c);
     FLog.back() += outcome;
     if (runs[0].Outcome == TOutcome::Killed) {
@@ -1553,8 +1553,7 @@ class TSequence {
     for (const auto& [file, bytes] : FUserFiles) {
       const std::optional<std::string> now = ReadBytes(At(file));
       if (now && *now == bytes) continue;
-      if (FOptions.Exchanges &&
-          SavedInto(runs, fs::path(file).parent_path(), TOutcome::Killed) &&
+      if (FOptions.Exchanges && SavedInto(runs, fs::path(file).parent_path(), TOutcome::Killed) &&
           LeftBytesAt(file, bytes)) {
         takenOut.push_back(file);
         continue;

@@ -196,8 +196,8 @@ TEST(SaveSequenceChecks, FailWhenSavesAreNotKilledOrHeldAsPlanned) {
     options.TimesKept = options.Exchanges = c.Exchanges;
     if (*c.Before) {
       const std::filesystem::path script = root / "vxminfo";
-      std::ofstream(script) << "#!/bin/sh\n" << c.Before << "exec '" << options.VxmInfo
-                            << "' \"$@\"\n";
+      std::ofstream(script) << "#!/bin/sh\n"
+                            << c.Before << "exec '" << options.VxmInfo << "' \"$@\"\n";
       std::filesystem::permissions(script, std::filesystem::perms::owner_all);
       options.VxmInfo = script.string();
     }
