@@ -1,15 +1,18 @@
 // save_sequences [--seed N] [--steps N] [--runs N] [--minutes M] [--work DIR] [--vxminfo FILE]
-// [--user-names] [--times-kept] [--namers]: long runs of the seeded save sequences the
-// application tests run briefly (tests/app/save_sequences.h), through the vxminfo program of this
-// build (or FILE, another build of it, with this build's rename library). Runs the seeds N, N+1, ... (N from the clock
-// unless given) of the given number of steps each (200 unless given), until one fails, the given
-// number of runs is done (one unless --minutes is given) or the given minutes have passed. A
-// failing run prints its report and keeps its folder (under DIR, a temporary folder unless given);
-// exit 1. `save_sequences --seed N --steps M` replays a failure the tests printed (with
-// --user-names one of the sequences with odd picture names, sub-folders, model files made by hand
-// and permission changes; TSaveSequenceOptions::UserNames; with --times-kept one with pictures
-// written over with bytes of their size and their times put back, TimesKept; --namers adds hard
-// links of model files and material files in sub-folders, TSaveSequenceOptions::Namers).
+// [--user-names] [--times-kept] [--namers] [--exchanges]: long runs of the seeded save sequences
+// the application tests run briefly (tests/app/save_sequences.h), through the vxminfo program of
+// this build (or FILE, another build of it, with this build's rename library). Runs the seeds N,
+// N+1, ... (N from the clock unless given) of the given number of steps each (200 unless given),
+// until one fails, the given number of runs is done (one unless --minutes is given) or the given
+// minutes have passed. A failing run prints its report and keeps its folder (under DIR, a
+// temporary folder unless given); exit 1. `save_sequences --seed N --steps M` replays a failure
+// the tests printed (with --user-names one of the sequences with odd picture names, sub-folders,
+// model files made by hand and permission changes; TSaveSequenceOptions::UserNames; with
+// --times-kept one with pictures written over with bytes of their size and their times put back,
+// TimesKept; --namers adds hard links of model files and material files in sub-folders,
+// TSaveSequenceOptions::Namers; --exchanges re-saves that replace pictures of their own, held at
+// the exchange of one while the user writes it over and killed right after it,
+// TSaveSequenceOptions::Exchanges).
 
 #include "save_sequences.h"
 
@@ -36,7 +39,7 @@ bool ParseNumber(const char* text, long long& value) {
 int Usage() {
   std::fputs(
       "usage: save_sequences [--seed N] [--steps N] [--runs N] [--minutes M] [--work DIR]"
-      " [--vxminfo FILE] [--user-names] [--times-kept] [--namers]\n",
+      " [--vxminfo FILE] [--user-names] [--times-kept] [--namers] [--exchanges]\n",
       stderr);
   return 2;
 }
@@ -49,11 +52,15 @@ int main(int argc, char** argv) {
   long long seed = std::chrono::system_clock::now().time_since_epoch().count() % 1000000007;
   long long steps = 200, runs = -1, minutes = -1;
   std::string work, vxminfo = VxmInfoTool();
-  bool userNames = false, timesKept = false, namers = false;
+  bool userNames = false, timesKept = false, namers = false, exchanges = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--user-names" || arg == "--times-kept" || arg == "--namers") {
-      (arg == "--user-names" ? userNames : arg == "--namers" ? namers : timesKept) = true;
+    if (arg == "--user-names" || arg == "--times-kept" || arg == "--namers" ||
+        arg == "--exchanges") {
+      (arg == "--user-names"  ? userNames
+       : arg == "--namers"    ? namers
+       : arg == "--exchanges" ? exchanges
+                              : timesKept) = true;
       continue;
     }
     if (i + 1 >= argc) return Usage();
@@ -90,6 +97,7 @@ int main(int argc, char** argv) {
     options.UserNames = userNames || namers;
     options.TimesKept = timesKept;
     options.Namers = namers;
+    options.Exchanges = exchanges;
     const TSaveSequenceResult result = RunSaveSequence(options);
     if (!result.Ok) {
       if (temporary) temporary->setAutoRemove(false);

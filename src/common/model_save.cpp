@@ -178,6 +178,21 @@ bool ExchangeChecked(TSaveHost& Host, int FromDir, const std::string& From, cons
   return false;
 }
 
+// The file in a save's hidden folder that names the record the save's acts note what they take
+// out in: only a save keeping that record can tell such a file from one the save wrote itself.
+constexpr const char* kStageRecordName = "record";
+
+// What the hidden folder's record file names ("" when there is none).
+std::string StageRecordOf(int StageFd) {
+  const int Fd = ::openat(StageFd, kStageRecordName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (Fd < 0) return {};
+  std::string Text(4096, '\0');
+  const ssize_t Read = ::read(Fd, Text.data(), Text.size());
+  ::close(Fd);
+  Text.resize(Read > 0 ? static_cast<size_t>(Read) : 0);
+  return Text;
+}
+
 std::vector<std::string> SaveFoldersOf(const std::vector<std::string>& Keys) {
   std::vector<std::string> Folders;
   for (const std::string& Key : Keys) Folders.push_back(SaveFolderOf(Key));
@@ -356,6 +371,15 @@ std::shared_ptr<TSaveStage>& TModelSave::StageBeside(const std::string& Key,
   // What ended saves left there first (the model's folder was swept when the save began).
   if (Folder != FFolder) SweepEndedSaves(Folder, this);
   Stage = std::make_shared<TSaveStage>(Folder == FFolder ? FKey : Key, ForMessages);
+  const std::string& Record = FRecord.RecordFolder();
+  const int Fd = Stage->Create(kStageRecordName, 0600, ForMessages);
+  const bool Written =
+      ::write(Fd, Record.data(), Record.size()) == static_cast<ssize_t>(Record.size());
+  const int Error = errno;
+  ::close(Fd);
+  if (!Written)
+    throw EFileError("Cannot create file \"" + ForMessages + "\". " +
+                     SaveSystemText(Error ? Error : ENOSPC));
   return Stage;
 }
 
@@ -430,6 +454,7 @@ void TModelSave::Noted(TWrittenFiles::TEntry& E, const std::string& Key) {
 
 std::optional<std::string> TModelSave::Foreign(const std::string& Folder, int StageFd,
                                                const std::string& Name) const {
+  if (Name == kStageRecordName) return std::nullopt;
   struct stat St {};
   if (::fstatat(StageFd, Name.c_str(), &St, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(St.st_mode))
     return std::nullopt;
@@ -458,11 +483,18 @@ std::optional<std::string> TModelSave::Foreign(const std::string& Folder, int St
     }
   }
   // Only the save's own, in a state noted, goes; the user's goes back under its name, and what
-  // the record does not tell (a new file no act took a name with, a note lost) under the name it
-  // has here.
+  // the record tells of otherwise under the name it noted.
   if (StampHolds(StageFd, Name, Users)) return UsersName;
   if (StampHolds(StageFd, Name, Own)) return std::nullopt;
-  return !UsersName.empty() ? UsersName : !OwnName.empty() ? OwnName : Name;
+  if (!UsersName.empty() || !OwnName.empty()) return !UsersName.empty() ? UsersName : OwnName;
+  // A file the save wrote and never acted with (every act notes what it takes out before the
+  // move), when the hidden folder names this record. Otherwise it may be one an act took out and
+  // another record noted, or one whose note is gone: that one goes back under the name it has
+  // here.
+  if (Name.starts_with("f") && FRecordKept && !FRecord.RecordFolder().empty() &&
+      StageRecordOf(StageFd) == FRecord.RecordFolder())
+    return std::nullopt;
+  return Name;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,10 +5,19 @@
 //   VEXMO3D_TEST_HOLD_AT_RENAME=N  the run stops right before its N-th rename, creates the file
 //                                  VEXMO3D_TEST_HOLD_FILE + ".held" and goes on once the file
 //                                  VEXMO3D_TEST_HOLD_FILE + ".go" exists (or after 20 s);
+//   VEXMO3D_TEST_HOLD_AT_EXCHANGE=N, VEXMO3D_TEST_KILL_AT_EXCHANGE=N
+//                                  the same at the N-th exchange (renameat2 with RENAME_EXCHANGE)
+//                                  of a file whose name ends with one of the colon-separated
+//                                  VEXMO3D_TEST_EXCHANGE_ENDINGS (any case; every exchange when
+//                                  unset): the moment a save takes out a file it decided to
+//                                  replace;
 //   VEXMO3D_TEST_REPORT_FILE=F     the run appends to F what the library did, a line at a time
 //                                  as it happens: "loaded", then per rename "rename N NAME" once
-//                                  it returned (" failed" added when it did), "hold N" as it
-//                                  stops and "kill N" right before it kills itself.
+//                                  it returned (" failed" added when it did), followed by
+//                                  "exchange M NAME" for the M-th exchange so counted, "hold N" as
+//                                  it stops and "kill N" right before it kills itself.
+// A held run writes the name it is to rename to into VEXMO3D_TEST_HOLD_FILE + ".name" before it
+// makes the ".held" file, so that a test can change exactly the file about to be exchanged.
 // Counting every kind of rename in one count lets a test pick a moment without knowing which
 // call the save uses for which file; the report lets it tell that a kill or a hold it asked for
 // happened, and how many renames a save makes.
@@ -21,10 +30,13 @@
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+#include <strings.h>
 #include <time.h>
 #include <unistd.h>
 
 static int RenameCount;
+static int ExchangeCount;
 static int ReportFd = -1;
 
 static long EnvNumber(const char* Name) {
@@ -58,26 +70,58 @@ __attribute__((constructor)) static void Loaded(void) {
   Report("loaded");
 }
 
-static void HoldHere(int Number) {
+static void HoldHere(int Number, const char* To) {
   const char* Base = getenv("VEXMO3D_TEST_HOLD_FILE");
   if (!Base) return;
-  char Held[4096], Go[4096];
+  char Held[4096], Go[4096], Name[4096];
   snprintf(Held, sizeof Held, "%s.held", Base);
   snprintf(Go, sizeof Go, "%s.go", Base);
+  snprintf(Name, sizeof Name, "%s.name", Base);
   Report("hold %d", Number);
-  const int Fd = open(Held, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  int Fd = open(Name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (Fd >= 0) {
+    const ssize_t Written = write(Fd, To, strlen(To));
+    (void)Written;
+    close(Fd);
+  }
+  Fd = open(Held, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   if (Fd >= 0) close(Fd);
   const struct timespec Pause = {0, 2000000};
   for (int Waited = 0; Waited < 10000 && access(Go, F_OK) != 0; ++Waited) nanosleep(&Pause, NULL);
 }
 
-static void BeforeRename(int Number) {
-  if (Number == EnvNumber("VEXMO3D_TEST_HOLD_AT_RENAME")) HoldHere(Number);
+// Whether To ends with one of the endings asked for (every name when none are).
+static int EndingCounts(const char* To) {
+  const char* Endings = getenv("VEXMO3D_TEST_EXCHANGE_ENDINGS");
+  if (!Endings) return 1;
+  const size_t Length = strlen(To);
+  for (const char* Start = Endings; *Start;) {
+    const char* End = strchr(Start, ':');
+    const size_t Size = End ? (size_t)(End - Start) : strlen(Start);
+    if (Size > 0 && Size <= Length && strncasecmp(To + Length - Size, Start, Size) == 0) return 1;
+    if (!End) break;
+    Start = End + 1;
+  }
+  return 0;
 }
 
-static void AfterRename(int Number, const char* To, int Done) {
+// The exchange's number among those counted (0: not one).
+static int ExchangeNumber(unsigned int Flags, const char* To) {
+  if (!(Flags & RENAME_EXCHANGE) || !EndingCounts(To)) return 0;
+  return __atomic_add_fetch(&ExchangeCount, 1, __ATOMIC_SEQ_CST);
+}
+
+static void BeforeRename(int Number, int Exchange, const char* To) {
+  if (Number == EnvNumber("VEXMO3D_TEST_HOLD_AT_RENAME") ||
+      (Exchange && Exchange == EnvNumber("VEXMO3D_TEST_HOLD_AT_EXCHANGE")))
+    HoldHere(Number, To);
+}
+
+static void AfterRename(int Number, int Exchange, const char* To, int Done) {
   Report("rename %d %s%s", Number, To, Done ? "" : " failed");
-  if (Number == EnvNumber("VEXMO3D_TEST_KILL_AT_RENAME")) {
+  if (Exchange) Report("exchange %d %s%s", Exchange, To, Done ? "" : " failed");
+  if (Number == EnvNumber("VEXMO3D_TEST_KILL_AT_RENAME") ||
+      (Exchange && Exchange == EnvNumber("VEXMO3D_TEST_KILL_AT_EXCHANGE"))) {
     Report("kill %d", Number);
     kill(getpid(), SIGKILL);
   }
@@ -87,36 +131,37 @@ static void* Next(const char* Name) {
   return dlsym(RTLD_NEXT, Name);
 }
 
-#define VXM_WRAP(To, Call)                                                  \
+#define VXM_WRAP(To, Exchange, Call)                                        \
   const int Number = __atomic_add_fetch(&RenameCount, 1, __ATOMIC_SEQ_CST); \
-  BeforeRename(Number);                                                     \
+  BeforeRename(Number, Exchange, To);                                       \
   const int Result = Call;                                                  \
   const int Error = errno;                                                  \
-  AfterRename(Number, To, Result == 0);                                     \
+  AfterRename(Number, Exchange, To, Result == 0);                           \
   errno = Error;                                                            \
   return Result;
 
 int rename(const char* From, const char* To) {
   int (*Real)(const char*, const char*) = Next("rename");
-  VXM_WRAP(To, Real(From, To))
+  VXM_WRAP(To, 0, Real(From, To))
 }
 
 int renameat(int FromDir, const char* From, int ToDir, const char* To) {
   int (*Real)(int, const char*, int, const char*) = Next("renameat");
-  VXM_WRAP(To, Real(FromDir, From, ToDir, To))
+  VXM_WRAP(To, 0, Real(FromDir, From, ToDir, To))
 }
 
 int renameat2(int FromDir, const char* From, int ToDir, const char* To, unsigned int Flags) {
   int (*Real)(int, const char*, int, const char*, unsigned int) = Next("renameat2");
-  VXM_WRAP(To, Real(FromDir, From, ToDir, To, Flags))
+  const int Exchange = ExchangeNumber(Flags, To);
+  VXM_WRAP(To, Exchange, Real(FromDir, From, ToDir, To, Flags))
 }
 
 int link(const char* From, const char* To) {
   int (*Real)(const char*, const char*) = Next("link");
-  VXM_WRAP(To, Real(From, To))
+  VXM_WRAP(To, 0, Real(From, To))
 }
 
 int linkat(int FromDir, const char* From, int ToDir, const char* To, int Flags) {
   int (*Real)(int, const char*, int, const char*, int) = Next("linkat");
-  VXM_WRAP(To, Real(FromDir, From, ToDir, To, Flags))
+  VXM_WRAP(To, 0, Real(FromDir, From, ToDir, To, Flags))
 }

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -47,6 +48,8 @@ constexpr const char* kUserPictureNames[] = {"tex.png",     "tex_2.png",  "tex_3
 constexpr const char* kUserMaterialFiles[] = {"a.mtl", "b.mtl", "a-new.mtl", "b-new.mtl"};
 // With user names, the first folder has a sub-folder of this name, saved into like the folders.
 constexpr const char* kSubFolder = "sub";
+// The pictures' endings, whose exchanges a save is held or killed at (rename_shim.c).
+constexpr const char* kPictureEndings = ".png:.bmp:.jpg:.jpeg:.tga";
 // With user names, names with the characters that end a word in many file formats.
 constexpr const char* kOddPictureNames[] = {"my tex.png", "my tex_2.png", "tex(1).png", "it's.png"};
 // Model files looked at together.
@@ -336,6 +339,8 @@ struct TShimReport {
   // The rename the save was held before, and the one after which it was killed (0: none).
   int Held = 0;
   int Killed = 0;
+  // The exchanges of pictures the save made.
+  int Exchanges = 0;
 };
 
 TShimReport ReadShimReport(const fs::path& file) {
@@ -357,6 +362,8 @@ TShimReport ReadShimReport(const fs::path& file) {
       report.Held = number;
     else if (word == "kill")
       report.Killed = number;
+    else if (word == "exchange")
+      report.Exchanges = std::max(report.Exchanges, number);
   }
   return report;
 }
@@ -489,6 +496,10 @@ struct TStep {
   TSave Main;
   // The save kills itself right after this rename (0: never).
   int KillAfter = 0;
+  // The same at the exchanges of pictures it makes: held right before this one while the user
+  // writes over the picture it is to take out (Edit but its file), killed right after this one.
+  int HoldAtExchange = 0;
+  int KillAtExchange = 0;
   // The save is held right before this rename while the second save runs or the user edits;
   // without a hold those start DelayMs after the save.
   int HoldBefore = 0;
@@ -751,18 +762,63 @@ class TSequence {
 
   // A model file of a folder whose old version the user keeps under another name of its file,
   // mostly one a save wrote.
+  // With exchanges, an OBJ file a save wrote, which the next re-save that exchanges pictures
+  // takes.
   bool PickLink(TStep& step) {
     std::vector<std::string> models;
-    for (const auto& [file, state] : FModels)
-      if (fs::exists(At(file)) && !fs::path(file).filename().string().starts_with("keep"))
-        models.push_back(file);
+    if (FOptions.Exchanges) models = ExchangeTargets();
+    if (models.empty())
+      for (const auto& [file, state] : FModels)
+        if (fs::exists(At(file)) && !fs::path(file).filename().string().starts_with("keep"))
+          models.push_back(file);
     if (models.empty()) return false;
     step.Kind = TStepKind::Link;
     step.Edit.File = models[Pick(models.size())];
+    if (FOptions.Exchanges) FLinked = step.Edit.File;
     const fs::path file(step.Edit.File);
     step.Link =
         (file.parent_path() / ("keep" + std::to_string(++FLinks) + file.extension().string()))
             .string();
+    return true;
+  }
+
+  // A saved OBJ file saved again, with another model, by the user who saved it last: the save
+  // replaces pictures of its own, exchanging each with its new bytes, the moment a user's edit of
+  // that picture or a kill tries. (A native file's save keeps the old one as a numbered backup,
+  // which names its pictures as they are.)
+  std::vector<std::string> ExchangeTargets() const {
+    std::vector<std::string> targets;
+    for (const auto& [file, home] : FSavedBy)
+      if (HasExtension(file, {".obj"}) && FModels.contains(file) && fs::exists(At(file)))
+        targets.push_back(file);
+    return targets;
+  }
+
+  bool PickExchangeSave(TStep& step) {
+    const std::vector<std::string> targets = ExchangeTargets();
+    if (targets.empty()) return false;
+    std::string target = targets[Pick(targets.size())];
+    // The model file the user just linked, whose old version the link keeps.
+    if (std::find(targets.begin(), targets.end(), FLinked) != targets.end()) target = FLinked;
+    FLinked.clear();
+    const TState& now = FModels.at(target);
+    std::vector<std::string> sources;
+    for (const auto& [file, state] : FSources)
+      if (state != now) sources.push_back(file);
+    for (const auto& [file, state] : FModels)
+      if (file != target && state != now) sources.push_back(file);
+    if (sources.empty()) return false;
+    step.Main = {sources[Pick(sources.size())], target, FSavedBy.at(target)};
+    const int exchange = Chance(75) ? 1 : 2;
+    const uint32_t kind = Pick(100);
+    if (kind < 60) {
+      step.HoldAtExchange = exchange;
+      step.Alongside = TAlongside::Edit;
+      step.Edit.KeepTimes = FOptions.TimesKept && Chance(70);
+      if (Chance(50)) step.KillAtExchange = exchange;
+    } else if (kind < 80) {
+      step.KillAtExchange = exchange;
+    }
     return true;
   }
 
@@ -789,6 +845,7 @@ class TSequence {
         return step;
       }
     }
+    if (FOptions.Exchanges && Chance(50) && PickExchangeSave(step)) return step;
     step.Main = PickSave();
     const uint32_t kind = Pick(100);
     if (kind < 20) {
@@ -858,7 +915,17 @@ class TSequence {
       return "the user makes the permissions of " + step.Edit.File + " " + ModeText(step.Mode);
     std::string text = SaveText(step.Main);
     if (step.KillAfter) text += ", killed right after its rename " + std::to_string(step.KillAfter);
-    if (step.Alongside == TAlongside::Nothing) return text;
+    if (step.HoldAtExchange) {
+      TEdit edit = step.Edit;
+      edit.File = "that picture";
+      text += ", held before its exchange " + std::to_string(step.HoldAtExchange) +
+              " of a picture while " + EditText(edit);
+    }
+    if (step.KillAtExchange)
+      text += (step.HoldAtExchange ? ", and killed right after it"
+                                   : ", killed right after its exchange " +
+                                         std::to_string(step.KillAtExchange) + " of a picture");
+    if (step.Alongside == TAlongside::Nothing || step.HoldAtExchange) return text;
     text += step.HoldBefore
                 ? ", held before its rename " + std::to_string(step.HoldBefore) + " while "
                 : ", and " + std::to_string(step.DelayMs) + " ms after its start ";
@@ -875,7 +942,7 @@ class TSequence {
   // Every save runs with the rename library, which reports into Name + ".report" how many
   // renames the save made and whether it was killed or held.
   TChild StartSave(const TSave& save, int killAfter, int holdBefore, const fs::path& holdFile,
-                   const std::string& name) {
+                   const std::string& name, int killAtExchange = 0, int holdAtExchange = 0) {
     std::map<std::string, std::string> env = RunEnvironment(FWork / kHomes[save.Home]);
     env["VEXMO3D_TEST_SAVE_WAIT"] = kSaveWaitSeconds;
     const char* preload = std::getenv("LD_PRELOAD");
@@ -890,6 +957,12 @@ class TSequence {
     if (killAfter) env["VEXMO3D_TEST_KILL_AT_RENAME"] = std::to_string(killAfter);
     if (holdBefore) {
       env["VEXMO3D_TEST_HOLD_AT_RENAME"] = std::to_string(holdBefore);
+      env["VEXMO3D_TEST_HOLD_FILE"] = holdFile.string();
+    }
+    if (killAtExchange || holdAtExchange) env["VEXMO3D_TEST_EXCHANGE_ENDINGS"] = kPictureEndings;
+    if (killAtExchange) env["VEXMO3D_TEST_KILL_AT_EXCHANGE"] = std::to_string(killAtExchange);
+    if (holdAtExchange) {
+      env["VEXMO3D_TEST_HOLD_AT_EXCHANGE"] = std::to_string(holdAtExchange);
       env["VEXMO3D_TEST_HOLD_FILE"] = holdFile.string();
     }
     return TChild({FOptions.VxmInfo, At(save.Source).string(), "--save", At(save.Target).string()},
@@ -1081,12 +1154,14 @@ class TSequence {
     const std::string secondKey =
         step.Alongside == TAlongside::Save ? RenameKey(step.Second) : std::string();
     const fs::path holdFile = FWork / ("hold" + std::to_string(index));
-    TChild main = StartSave(step.Main, step.KillAfter, step.HoldBefore, holdFile, "main");
+    TChild main = StartSave(step.Main, step.KillAfter, step.HoldBefore, holdFile, "main",
+                            step.KillAtExchange, step.HoldAtExchange);
     TChild second;
     bool held = false;
     milliseconds heldFor{0};
+    std::string exchanged;
     if (step.Alongside != TAlongside::Nothing) {
-      if (step.HoldBefore) {
+      if (step.HoldBefore || step.HoldAtExchange) {
         const fs::path heldFile = holdFile.string() + ".held";
         while (!(held = fs::exists(heldFile)) && !main.Ended())
           std::this_thread::sleep_for(milliseconds(1));
@@ -1099,7 +1174,16 @@ class TSequence {
         while (held && !second.Ended() && TClock::now() - start < kHeldLimit)
           std::this_thread::sleep_for(milliseconds(1));
       } else {
-        changes.push_back(ApplyEdit(step.Edit));
+        TEdit edit = step.Edit;
+        // The picture the save is about to take out, as the library tells.
+        if (step.HoldAtExchange && held) {
+          const std::string name = ReadBytes(holdFile.string() + ".name").value_or("");
+          exchanged = edit.File = fs::relative(name, FWork).generic_string();
+        }
+        if (step.HoldAtExchange && !held)
+          changes.push_back({"", "", "the save made no such exchange"});
+        else
+          changes.push_back(ApplyEdit(edit));
         for (auto& [file, state] : before) AddUserPicture(state, changes.back());
         for (auto& [file, state] : FModels) AddUserPicture(state, changes.back());
       }
@@ -1110,14 +1194,16 @@ class TSequence {
     runs.push_back({step.Main, main.Wait(), ReadShimReport(FWork / "main.report")});
     if (second.Started())
       runs.push_back({step.Second, second.Wait(), ReadShimReport(FWork / "second.report")});
+    const int killAfter = step.KillAtExchange ? ExchangeKill(step, runs[0]) : step.KillAfter;
     std::string outcome;
     for (size_t i = 0; i < runs.size(); ++i) {
       TSaveRun& run = runs[i];
-      run.Outcome = OutcomeOf(run, i == 0 ? step.KillAfter : 0);
+      run.Outcome = OutcomeOf(run, i == 0 ? killAfter : 0);
       outcome += (i ? "; " : " -> ") + std::string(i ? "second " : "") +
                  (run.Outcome == TOutcome::Killed ? "killed" : run.Exit.Text()) + ", " +
                  std::to_string(run.Shim.Renames) + " renames";
       NoteRenames(i == 0 ? mainKey : secondKey, run);
+      if (run.Outcome == TOutcome::Completed) FSavedBy[run.Save.Target] = run.Save.Home;
     }
     const TShimReport& mainShim = runs[0].Shim;
     if (step.HoldBefore && step.Alongside != TAlongside::Nothing) {
@@ -1128,18 +1214,25 @@ class TSequence {
                 std::to_string(step.HoldBefore) + "; it made " + std::to_string(mainShim.Renames) +
                 " and was not");
     }
-    FKillsPlanned += step.KillAfter ? 1 : 0;
-    FKillsDone += step.KillAfter && mainShim.Killed == step.KillAfter ? 1 : 0;
-    FHoldsPlanned += step.HoldBefore ? 1 : 0;
-    FHoldsDone += held && mainShim.Held == step.HoldBefore ? 1 : 0;
+    if (held && step.HoldAtExchange)
+      outcome +=
+          ", held " + std::to_string(heldFor.count()) + " ms before it exchanged " + exchanged;
+    FKillsPlanned += step.KillAfter || step.KillAtExchange ? 1 : 0;
+    FKillsDone += killAfter && mainShim.Killed == killAfter ? 1 : 0;
+    FHoldsPlanned += step.HoldBefore || step.HoldAtExchange ? 1 : 0;
+    const bool heldAsPlanned =
+        held && mainShim.Held != 0 && (step.HoldAtExchange || mainShim.Held == step.HoldBefore);
+    FHoldsDone += heldAsPlanned ? 1 : 0;
     for (const TUserChange& c : changes) outcome += ChangeText(c);
     FLog.back() += outcome;
     if (runs[0].Outcome == TOutcome::Killed) {
       FLastKilled = step.Main;
       FKilledFolder = fs::path(step.Main.Target).parent_path().string();
+      if (FOptions.Exchanges) AgeLeftStages();
     }
     fs::remove(holdFile.string() + ".held");
     fs::remove(holdFile.string() + ".go");
+    fs::remove(holdFile.string() + ".name");
     if (!FProblems.empty()) return;
     const bool loneFailure = runs.size() == 1 && runs[0].Outcome == TOutcome::Failed &&
                              step.Alongside == TAlongside::Nothing;
@@ -1148,6 +1241,8 @@ class TSequence {
       // A numbered backup it made first is checked with the others.
       std::map<std::string, std::string> filesAfter = VisibleFiles();
       std::erase_if(filesAfter, [&](const auto& file) {
+        // What a killed save left was put back (Verify told it was the user's).
+        if (FCameBack.contains(file.first)) return true;
         return !filesBefore.contains(file.first) &&
                fs::path(file.first).parent_path() == fs::path(step.Main.Target).parent_path() &&
                IsBackupOf(fs::path(file.first).filename().string(),
@@ -1155,6 +1250,90 @@ class TSequence {
       });
       if (filesAfter != filesBefore)
         Problem(SaveText(step.Main) + " failed (" + runs[0].Exit.Err + ") but changed files");
+    }
+  }
+
+  // The rename after which a save to be killed at an exchange was killed; 0 when it made fewer
+  // exchanges, and a problem when it went on past it.
+  int ExchangeKill(const TStep& step, const TSaveRun& run) {
+    if (run.Shim.Killed) return run.Shim.Killed;
+    if (run.Shim.Exchanges >= step.KillAtExchange)
+      Problem(SaveText(step.Main) + " was to be killed right after its exchange " +
+              std::to_string(step.KillAtExchange) + " of a picture; it made " +
+              std::to_string(run.Shim.Exchanges) + " and ended with " + run.Exit.Text());
+    return 0;
+  }
+
+  static bool IsStageName(const std::string& name) {
+    return name.starts_with('.') && name.find(".~save-") != std::string::npos;
+  }
+
+  // The hidden folders killed saves left are made a few seconds old, as they are by the time a
+  // user saves again: the next save of the folder takes them up.
+  void AgeLeftStages() {
+    timespec then{};
+    ::clock_gettime(CLOCK_REALTIME, &then);
+    then.tv_sec -= 10;
+    const timespec times[2] = {then, then};
+    for (const std::string& folder : FFolders)
+      for (const auto& entry : fs::directory_iterator(FWork / folder))
+        if (IsStageName(entry.path().filename().string()) && entry.is_directory())
+          ::utimensat(AT_FDCWD, entry.path().c_str(), times, AT_SYMLINK_NOFOLLOW);
+  }
+
+  // Whether a save of the step into the folder ended so.
+  static bool SavedInto(const std::vector<TSaveRun>& runs, const fs::path& folder,
+                        TOutcome outcome) {
+    return std::any_of(runs.begin(), runs.end(), [&](const TSaveRun& run) {
+      return run.Outcome == outcome && fs::path(run.Save.Target).parent_path() == folder;
+    });
+  }
+
+  // Where the bytes of the user's File are that a killed save took out: under a name of its
+  // folder no other file of the user's has (that name), in a hidden folder of its folder (""),
+  // or nowhere.
+  std::optional<std::string> LeftBytesAt(const std::string& file, const std::string& bytes) const {
+    const fs::path folder = fs::path(file).parent_path();
+    std::optional<std::string> at;
+    for (const auto& entry : fs::directory_iterator(FWork / folder)) {
+      const std::string name = entry.path().filename().string();
+      const std::string rel = (folder / name).string();
+      const bool stage = IsStageName(name) && entry.is_directory();
+      if (stage && !at) {
+        for (const auto& left : fs::directory_iterator(entry.path()))
+          if (left.is_regular_file() && ReadBytes(left.path()) == bytes) at = std::string();
+      } else if (!name.starts_with('.') && entry.is_regular_file() && !FUserFiles.contains(rel) &&
+                 ReadBytes(entry.path()) == bytes) {
+        return rel;
+      }
+    }
+    return at;
+  }
+
+  // The user's files whose bytes a save killed in this step took out of them (into its hidden
+  // folder) are the user's no longer; their bytes are followed until they come back beside
+  // them, at the latest with the next complete save into the folder, and are the user's file
+  // there from then on.
+  void FollowLeftBytes(const std::vector<TSaveRun>& runs) {
+    for (auto it = FLeftBytes.begin(); it != FLeftBytes.end();) {
+      const auto& [file, bytes] = *it;
+      const fs::path folder = fs::path(file).parent_path();
+      const std::optional<std::string> at = LeftBytesAt(file, bytes);
+      if (at && !at->empty()) {
+        FUserFiles[*at] = bytes;
+        FCameBack.insert(*at);
+        if (!FLog.empty()) FLog.back() += " (the user's " + file + " came back as " + *at + ")";
+        it = FLeftBytes.erase(it);
+        continue;
+      }
+      if (!at)
+        Problem("the bytes of the user's file " + file +
+                ", which a killed save took out, are in no file");
+      else if (!SavedInto(runs, folder, TOutcome::Killed) &&
+               SavedInto(runs, folder, TOutcome::Completed))
+        Problem("the bytes of the user's file " + file +
+                " are only in a hidden folder after a complete save into its folder");
+      ++it;
     }
   }
 
@@ -1369,15 +1548,28 @@ class TSequence {
     }
     for (const std::string& file : files)
       if (!accounted.contains(file)) Problem(file + " is a model file no save of this step wrote");
+    FCameBack.clear();
+    std::vector<std::string> takenOut;
     for (const auto& [file, bytes] : FUserFiles) {
       const std::optional<std::string> now = ReadBytes(At(file));
+      if (now && *now == bytes) continue;
+      if (FOptions.Exchanges && SavedInto(runs, fs::path(file).parent_path(), TOutcome::Killed) &&
+          LeftBytesAt(file, bytes)) {
+        takenOut.push_back(file);
+        continue;
+      }
       if (!now)
         Problem("the user's file " + file + " was removed");
-      else if (*now != bytes)
+      else
         Problem("the user's file " + file + " was changed (" + std::to_string(bytes.size()) +
                 " bytes then, " + std::to_string(now->size()) + " now" +
                 (IsPictureFile(file) ? ", " + FLabels.Of(At(file)) : std::string()) + ")");
     }
+    for (const std::string& file : takenOut) {
+      FLeftBytes[file] = FUserFiles.at(file);
+      FUserFiles.erase(file);
+    }
+    FollowLeftBytes(runs);
     // The report of a failure tells what the step started from.
     if (!FProblems.empty()) return;
     FModels.clear();
@@ -1423,6 +1615,14 @@ class TSequence {
   std::map<std::string, std::string> FUserFiles;
   std::map<std::string, TLook> FLookCache;
   std::optional<TSave> FLastKilled;
+  // The user data folder of the last complete save of each model file.
+  std::map<std::string, size_t> FSavedBy;
+  // The model file the user linked last, not yet saved again.
+  std::string FLinked;
+  // The bytes of the user's files that killed saves took out, by the file they were in, and the
+  // names under which such bytes came back in the last step.
+  std::map<std::string, std::string> FLeftBytes;
+  std::set<std::string> FCameBack;
   // By RenameKey: the renames the last few complete saves of the kind made.
   std::map<std::string, std::vector<int>> FRenameCounts;
   int FKillsPlanned = 0, FKillsDone = 0, FHoldsPlanned = 0, FHoldsDone = 0;

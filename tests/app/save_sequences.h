@@ -41,6 +41,14 @@ struct TSaveSequenceOptions {
   // lies in a sub-folder ("mtllib mats/hand1.mtl"). Off, a seed makes the sequence it made
   // before.
   bool Namers = false;
+  // Also re-saves of a saved OBJ file by the user who saved it last, with another model, so that
+  // the save replaces pictures of its own: mostly held right before it exchanges one of them
+  // while the user writes that very picture over in place (with TimesKept, mostly with the same
+  // size and its time put back), and often killed right after an exchange. After a killed save,
+  // a user's bytes may come back only under a free name beside the file they were in, at the
+  // latest with the next complete save into that folder. With Namers, the hard links are mostly
+  // of such OBJ files, saved again next. Off, a seed makes the sequence it made before.
+  bool Exchanges = false;
 };
 
 struct TSaveSequenceResult {

@@ -236,14 +236,16 @@ TEST_F(SavesCheckWhatTheyMove, TheSideFileTheOBJFileInPlaceNamesStays) {
   EXPECT_EQ(Shown("p/a.obj"), B);
 }
 
-// The files in the save's hidden folders of Folder (the mark aside).
+// The files in the save's hidden folders of Folder (the mark and the name of the save's record,
+// which never take a name beside the model, aside).
 std::vector<fs::path> StagedIn(const std::string& Folder) {
   std::vector<fs::path> Files;
   for (const auto& Entry : fs::directory_iterator(Folder))
     if (Entry.is_directory() &&
         Entry.path().filename().string().find(".~save-") != std::string::npos)
       for (const auto& File : fs::directory_iterator(Entry.path()))
-        if (File.path().filename() != "vexmo3d-save") Files.push_back(File.path());
+        if (File.path().filename() != "vexmo3d-save" && File.path().filename() != "record")
+          Files.push_back(File.path());
   return Files;
 }
 
@@ -382,7 +384,7 @@ class SavesKilled : public SavesCheckWhatTheyMove {
 // An OBJ re-save (A, then B over it, its own tex.bmp replaced) is killed right after the exchange
 // of tex.bmp, into which the user wrote their own picture right before: the user's picture is
 // then in the save's hidden folder alone. The next save of the folder gives it back beside the
-// model; the save's own files it left there go.
+// model, also one that keeps another record than the killed save; nothing is left hidden.
 TEST_F(SavesKilled, AUsersFileAKilledSaveTookOutComesBack) {
   ASSERT_NO_FATAL_FAILURE(UsersModel("srcA", A));
   ASSERT_NO_FATAL_FAILURE(UsersModel("srcB", B));
@@ -392,26 +394,32 @@ TEST_F(SavesKilled, AUsersFileAKilledSaveTookOutComesBack) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   const int Exchange = RenameTo("dryhome", "srcB/m.obj", "dry/a.obj", "dry/tex.bmp");
   ASSERT_GT(Exchange, 0);
-  Saved("home", "srcA/m.obj", "p/a.obj");
-  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-  const std::string Hold = At("hold");
-  auto P = Start("home", "srcB/m.obj", "p/a.obj",
-                 {{"VEXMO3D_TEST_HOLD_AT_RENAME", QString::number(Exchange)},
-                  {"VEXMO3D_TEST_KILL_AT_RENAME", QString::number(Exchange)},
-                  {"VEXMO3D_TEST_HOLD_FILE", QString::fromStdString(Hold)}});
-  ASSERT_TRUE(WaitForFile(Hold + ".held"));
-  // The user's picture, written in place.
-  std::ofstream(At("p/tex.bmp"), std::ios::binary | std::ios::in | std::ios::out)
-      << Bytes(At("srcC/tex.bmp"));
-  std::ofstream(Hold + ".go") << "";
-  ASSERT_TRUE(P->waitForFinished(60000));
-  ASSERT_EQ(P->exitStatus(), QProcess::CrashExit);
-  ASSERT_FALSE(StagedIn(At("p")).empty());
-  Aged("p");
-  Saved("home", "srcB/m.obj", "p/a.obj");
-  EXPECT_EQ(Holding("p", C).size(), 1u);
-  EXPECT_TRUE(StagedIn(At("p")).empty());
-  EXPECT_EQ(Shown("p/a.obj"), B);
+  // The next save of the folder keeps the same record, or another (a second user data folder),
+  // which knows nothing of what the killed save took out.
+  for (const std::string NextHome : {"home", "home2"}) {
+    SCOPED_TRACE("the next save with " + NextHome);
+    const std::string P = "p" + NextHome;
+    Saved("home", "srcA/m.obj", P + "/a.obj");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    const std::string Hold = At("hold" + NextHome);
+    auto Held = Start("home", "srcB/m.obj", P + "/a.obj",
+                      {{"VEXMO3D_TEST_HOLD_AT_RENAME", QString::number(Exchange)},
+                       {"VEXMO3D_TEST_KILL_AT_RENAME", QString::number(Exchange)},
+                       {"VEXMO3D_TEST_HOLD_FILE", QString::fromStdString(Hold)}});
+    ASSERT_TRUE(WaitForFile(Hold + ".held"));
+    // The user's picture, written in place.
+    std::ofstream(At(P + "/tex.bmp"), std::ios::binary | std::ios::in | std::ios::out)
+        << Bytes(At("srcC/tex.bmp"));
+    std::ofstream(Hold + ".go") << "";
+    ASSERT_TRUE(Held->waitForFinished(60000));
+    ASSERT_EQ(Held->exitStatus(), QProcess::CrashExit);
+    ASSERT_FALSE(StagedIn(At(P)).empty());
+    Aged(P);
+    Saved(NextHome, "srcB/m.obj", P + "/a.obj");
+    EXPECT_EQ(Holding(P, C).size(), 1u);
+    EXPECT_TRUE(StagedIn(At(P)).empty());
+    EXPECT_EQ(Shown(P + "/a.obj"), B);
+  }
 }
 
 // The user's OBJ file m.obj names their m.mtl; a save of another model over m.obj replaces m.mtl

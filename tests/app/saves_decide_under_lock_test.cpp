@@ -347,7 +347,7 @@ TEST_F(SavesDecideUnderLock, PicturesToReplaceWaitInFilesNotInMemory) {
   for (int k = 0; k < Pictures; ++k)
     Doc.GLMaterialLibrary.LibMaterialByName("m" + std::to_string(k))
         ->Texture.Image.setPixel(1, 1, qRgb(0, 255, 0));
-  // The most files one of the save's folders holds (its mark aside).
+  // The most files one of the save's folders holds (its mark and the name of its record aside).
   int Waiting = -1;
   Host.OnSaveStep = [&](TSaveStep Step) {
     if (Step != TSaveStep::Commit || Waiting >= 0) return;
@@ -357,7 +357,7 @@ TEST_F(SavesDecideUnderLock, PicturesToReplaceWaitInFilesNotInMemory) {
         Waiting = std::max(
             Waiting, static_cast<int>(std::distance(std::filesystem::directory_iterator(Entry.path()),
                                                     std::filesystem::directory_iterator())) -
-                         1);
+                         2);
   };
   ASSERT_TRUE(Files.SaveToFile(At("many/m.obj"))) << Files.LastError;
   EXPECT_EQ(Waiting, Pictures);
