@@ -61,9 +61,11 @@
 // Every file an act moves into the save's hidden folder is noted before the move, in the state
 // decided on: as the save's own, or, when the save may replace it but it is not its own, as the
 // user's (it stays the user's until the save is complete). What a save ended half way left in its
-// hidden folder goes only when it is a model file it wrote (which nothing names) or the record
-// shows it as a save's own in a state noted; anything else there is put back beside it under a
-// free name (the user's under its own name).
+// hidden folder goes only when it is a model file it wrote (which nothing names), the record
+// shows it as a save's own in a state noted, or it is a new file the save wrote and no act moved
+// (a staged name the record does not know, in a hidden folder that names this very record: every
+// act of a save keeping it noted what it took out); anything else there is put back beside it
+// under a free name (the user's under its own name).
 // Every other file is the user's, whatever its name, and every file the program only read.
 //
 // The record. A save that cannot note what it does in the record of its data folder (a full or
