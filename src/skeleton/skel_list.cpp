@@ -24,6 +24,20 @@ int32_t TBoneNumberTable::Map(int32_t ID) const {
   return Has(ID) ? FNew[Slot(static_cast<int16_t>(ID))] : ID;
 }
 
+std::vector<int32_t> RenumberedFrom(const TSkelBones& Bones) {
+  std::vector<int32_t> former;
+  std::vector<uint8_t> taken(32768, 0);
+  bool changed = false;
+  for (const TSkelBone& b : Bones) {
+    if (b.Ind < 0 || taken[static_cast<size_t>(b.Ind)]) return {};
+    taken[static_cast<size_t>(b.Ind)] = 1;
+    changed = changed || b.Ind != b.ID;
+    former.push_back(b.Ind);
+  }
+  if (!changed) former.clear();
+  return former;
+}
+
 namespace {
 
 // "%.2d": at least two digits after the sign.
