@@ -552,11 +552,15 @@ void TGLSMDVectorFile::SaveToStream(TBinaryWriter& Stream) {
                   NotFiniteNumberText("A texture coordinate of the mesh '" + mesh->Name + "'"));
             const bool hasWeights = v < mesh->VerticeBoneWeightCount();
             int32_t positive = 0;
+            // A line of one bone names the bone that moves the vertex, wherever its link stands
+            // (a deleted bone's link stays before it at weight 0); with none, the first link's.
+            int32_t bone = hasWeights ? mesh->VerticesBonesWeights(v, 0).BoneID : 0;
             if (hasWeights)
-              for (int32_t s = 0; s < linkSlots; ++s)
-                if (mesh->VerticesBonesWeights(v, s).Weight > 0) ++positive;
+              for (int32_t k = 0; k < linkSlots; ++k)
+                if (mesh->VerticesBonesWeights(v, k).Weight > 0 && ++positive == 1)
+                  bone = mesh->VerticesBonesWeights(v, k).BoneID;
             std::string s;
-            SmdAppendPadded(s, hasWeights ? mesh->VerticesBonesWeights(v, 0).BoneID : 0, 3);
+            SmdAppendPadded(s, bone, 3);
             for (float x : p) {
               s += ' ';
               AppendFixedNumber(s, x, 4);
