@@ -50,21 +50,27 @@ TMeshA SkinnedMesh(size_t points, const TSkelBones& bones) {
   return mesh;
 }
 
-void BM_RenumberBones(benchmark::State& state) {
-  TSkelBones bones0;
-  TSkelAnims anims0;
-  ShuffledSkeleton(1000, 1000, bones0, anims0);
-  const TMeshAs meshes0 = {SkinnedMesh(1'000'000, bones0)};
+// Renumbers a fresh copy of the skeleton and the meshes in each round; only the renumbering is
+// timed.
+void TimeRenumbering(benchmark::State& state, const TSkelBones& Bones0, const TSkelAnims& Anims0,
+                     const TMeshAs& Meshes0) {
   for (auto _ : state) {
     state.PauseTiming();
-    TSkelBones bones = bones0;
-    TSkelAnims anims = anims0;
-    TMeshAs meshes = meshes0;
+    TSkelBones bones = Bones0;
+    TSkelAnims anims = Anims0;
+    TMeshAs meshes = Meshes0;
     state.ResumeTiming();
     TSkelListA skel(bones, anims);
     skel.RenumberBones(meshes);
     benchmark::DoNotOptimize(meshes[0].BoneWeights[3].back());
   }
+}
+
+void BM_RenumberBones(benchmark::State& state) {
+  TSkelBones bones0;
+  TSkelAnims anims0;
+  ShuffledSkeleton(1000, 1000, bones0, anims0);
+  TimeRenumbering(state, bones0, anims0, {SkinnedMesh(1'000'000, bones0)});
 }
 BENCHMARK(BM_RenumberBones)->Unit(benchmark::kMillisecond);
 
@@ -115,17 +121,7 @@ void BM_RenumberManyBones(benchmark::State& state) {
   TSkelBones bones0;
   TSkelAnims anims0;
   ManyBones(state.range(0), bones0, anims0);
-  const TMeshAs meshes0 = {SkinnedMesh(100'000, bones0)};
-  for (auto _ : state) {
-    state.PauseTiming();
-    TSkelBones bones = bones0;
-    TSkelAnims anims = anims0;
-    TMeshAs meshes = meshes0;
-    state.ResumeTiming();
-    TSkelListA skel(bones, anims);
-    skel.RenumberBones(meshes);
-    benchmark::DoNotOptimize(bones.back().ID);
-  }
+  TimeRenumbering(state, bones0, anims0, {SkinnedMesh(100'000, bones0)});
 }
 BENCHMARK(BM_RenumberManyBones)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

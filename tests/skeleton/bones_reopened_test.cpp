@@ -236,6 +236,17 @@ TBoneFacts WithoutBones(TBoneFacts F, const std::vector<std::string>& Gone,
   return F;
 }
 
+// A document with the skeleton editor over it, as the skeleton page holds them.
+struct TEditedDocument {
+  TDocument Doc;
+  TFakeHost Quiet;
+  TSkelListA Skel{Doc.Model(), &Quiet};
+  TBoneTreeRows TreeRows;
+  TSkelRows Anims, Frames;
+  TSkelModeRows Modes;
+  TSkelViewA View{Doc, Skel, Quiet, TreeRows, Anims, Frames, Modes};
+};
+
 struct BonesReopened : ::testing::Test {
   QTemporaryDir dir;
   TFakeHost host;
@@ -274,13 +285,11 @@ TEST_F(BonesReopened, EveryPoseWeightAndParentStaysOnItsBone) {
       tree.Build(written, ids, order);
       ASSERT_NO_FATAL_FAILURE(Save(written, File("written.vxm")));
 
-      TDocument doc;
-      TFakeHost quiet;
-      TSkelListA skel{doc.Model(), &quiet};
-      TBoneTreeRows treeRows;
-      TSkelRows anims, frames;
-      TSkelModeRows modes;
-      TSkelViewA view{doc, skel, quiet, treeRows, anims, frames, modes};
+      TEditedDocument edited;
+      TDocument& doc = edited.Doc;
+      TSkelListA& skel = edited.Skel;
+      TBoneTreeRows& treeRows = edited.TreeRows;
+      TSkelViewA& view = edited.View;
       ASSERT_NO_FATAL_FAILURE(Open(doc, File("written.vxm")));
       {
         SCOPED_TRACE("opened");
@@ -398,13 +407,11 @@ TEST_F(BonesReopened, AnSmdOfBonesInAnyOrderKeepsThemThroughADeleteAndBothSaves)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Tag);
-    TDocument doc;
-    TFakeHost quiet;
-    TSkelListA skel{doc.Model(), &quiet};
-    TBoneTreeRows treeRows;
-    TSkelRows anims, frames;
-    TSkelModeRows modes;
-    TSkelViewA view{doc, skel, quiet, treeRows, anims, frames, modes};
+    TEditedDocument edited;
+    TDocument& doc = edited.Doc;
+    TSkelListA& skel = edited.Skel;
+    TBoneTreeRows& treeRows = edited.TreeRows;
+    TSkelViewA& view = edited.View;
     const std::string smd = File("model.smd");
     std::ofstream(smd, std::ios::binary) << SmdOf(c.Nodes);
     ASSERT_NO_FATAL_FAILURE(Open(doc, smd));
