@@ -7,7 +7,10 @@
 #include <random>
 
 #include "engine/actor.h"
+#include "model/document.h"
+#include "model/editor_host.h"
 #include "skeleton/skel_list.h"
+#include "skeleton/skel_view.h"
 
 namespace {
 
@@ -47,23 +50,103 @@ TMeshA SkinnedMesh(size_t points, const TSkelBones& bones) {
   return mesh;
 }
 
-void BM_RenumberBones(benchmark::State& state) {
-  TSkelBones bones0;
-  TSkelAnims anims0;
-  ShuffledSkeleton(1000, 1000, bones0, anims0);
-  const TMeshAs meshes0 = {SkinnedMesh(1'000'000, bones0)};
+// Renumbers a fresh copy of the skeleton and the meshes in each round; only the renumbering is
+// timed.
+void TimeRenumbering(benchmark::State& state, const TSkelBones& Bones0, const TSkelAnims& Anims0,
+                     const TMeshAs& Meshes0) {
   for (auto _ : state) {
     state.PauseTiming();
-    TSkelBones bones = bones0;
-    TSkelAnims anims = anims0;
-    TMeshAs meshes = meshes0;
+    TSkelBones bones = Bones0;
+    TSkelAnims anims = Anims0;
+    TMeshAs meshes = Meshes0;
     state.ResumeTiming();
     TSkelListA skel(bones, anims);
     skel.RenumberBones(meshes);
     benchmark::DoNotOptimize(meshes[0].BoneWeights[3].back());
   }
 }
+
+void BM_RenumberBones(benchmark::State& state) {
+  TSkelBones bones0;
+  TSkelAnims anims0;
+  ShuffledSkeleton(1000, 1000, bones0, anims0);
+  TimeRenumbering(state, bones0, anims0, {SkinnedMesh(1'000'000, bones0)});
+}
 BENCHMARK(BM_RenumberBones)->Unit(benchmark::kMillisecond);
+
+// The most bones a file may number: 32,000 bones with ten frames, as a hostile or a very big
+// SMD file brings them.
+constexpr size_t kManyBones = 32000;
+
+// A chain listed child first: the bone at position i has ID i and hangs from bone i + 1, the
+// last one is the root. Every bone's parent stands after it.
+void ReverseChain(TSkelBones& Bones, TSkelAnims& Anims) {
+  Bones.assign(kManyBones, {});
+  for (size_t i = 0; i < kManyBones; ++i) {
+    Bones[i].Name = "Bone" + std::to_string(i);
+    Bones[i].ID = static_cast<int16_t>(i);
+    Bones[i].Parent = static_cast<int16_t>(i + 1 < kManyBones ? static_cast<int32_t>(i) + 1 : -1);
+  }
+  Anims = {NewSkelAnim("Main")};
+  Anims[0].Frames.assign(10, TAniFrames(kManyBones));
+}
+
+// A random tree with IDs scattered over the 16-bit range, listed in a shuffled order.
+void RandomTree(TSkelBones& Bones, TSkelAnims& Anims) {
+  std::mt19937 rng(5);
+  std::vector<int16_t> ids(32768);
+  std::iota(ids.begin(), ids.end(), int16_t{0});
+  std::shuffle(ids.begin(), ids.end(), rng);
+  Bones.assign(kManyBones, {});
+  for (size_t i = 0; i < kManyBones; ++i) {
+    Bones[i].Name = "Bone" + std::to_string(i);
+    Bones[i].ID = ids[i];
+    Bones[i].Parent =
+        i == 0 ? int16_t{-1} : ids[std::uniform_int_distribution<size_t>(0, i - 1)(rng)];
+  }
+  std::shuffle(Bones.begin(), Bones.end(), rng);
+  Anims = {NewSkelAnim("Main")};
+  Anims[0].Frames.assign(10, TAniFrames(kManyBones));
+}
+
+// Argument 0: the reverse chain, 1: the random tree.
+void ManyBones(int64_t Kind, TSkelBones& Bones, TSkelAnims& Anims) {
+  if (Kind == 0)
+    ReverseChain(Bones, Anims);
+  else
+    RandomTree(Bones, Anims);
+}
+
+void BM_RenumberManyBones(benchmark::State& state) {
+  TSkelBones bones0;
+  TSkelAnims anims0;
+  ManyBones(state.range(0), bones0, anims0);
+  TimeRenumbering(state, bones0, anims0, {SkinnedMesh(100'000, bones0)});
+}
+BENCHMARK(BM_RenumberManyBones)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The skeleton page's "Upd": the renumbering and the bone tree's rows.
+void BM_UpdateBonesManyBones(benchmark::State& state) {
+  TDocument doc;
+  TSkelBones bones0;
+  TSkelAnims anims0;
+  ManyBones(state.range(0), bones0, anims0);
+  TEditorHost host;
+  TSkelListA skel(doc.Model(), nullptr);
+  TBoneTreeRows tree;
+  TSkelRows animRows, frameRows;
+  TSkelModeRows modes;
+  TSkelViewA view(doc, skel, host, tree, animRows, frameRows, modes);
+  for (auto _ : state) {
+    state.PauseTiming();
+    doc.SkelBones = bones0;
+    doc.SkelAnims = anims0;
+    state.ResumeTiming();
+    view.UpdateBones();
+    benchmark::DoNotOptimize(tree.Nodes.size());
+  }
+}
+BENCHMARK(BM_UpdateBonesManyBones)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_CalcBoneMatricesChain(benchmark::State& state) {
   const bool absolute = state.range(0) != 0;

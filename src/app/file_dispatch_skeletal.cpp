@@ -44,6 +44,32 @@ bool IsAnimationFile(const std::string& File) {
   return Ext == ".ani" || (Ext == ".smd" && IsSMDAnimationOnly(File));
 }
 
+// The entries of List in the order of the bones whose numbers in the file FileNumbers gives; a
+// number the list does not hold gives a zero entry. Lists of another length stay.
+template <typename TList>
+void TakeEntriesToBones(TList& List, const std::vector<int32_t>& FileNumbers) {
+  if (List.Count() != static_cast<int32_t>(FileNumbers.size())) return;
+  const auto read = List.Data;
+  for (size_t i = 0; i < FileNumbers.size(); ++i)
+    List.Data[i] = static_cast<size_t>(FileNumbers[i]) < read.size()
+                       ? read[static_cast<size_t>(FileNumbers[i])]
+                       : typename decltype(read)::value_type{};
+}
+
+// An ANI file names the bones by their numbers in the CIR file. When the model's bones were
+// renumbered since, each keeps that number in Ind: the frames read from First on take each
+// bone's pose from its number in the file.
+void AniFramesToRenumberedBones(TSkeletonFrameList& Frames, int32_t First,
+                                const std::vector<int32_t>& FileNumbers) {
+  if (FileNumbers.empty()) return;
+  for (int32_t f = std::max(First, 0); f < Frames.Count(); ++f) {
+    TSkeletonFrame& Frame = Frames[f];
+    TakeEntriesToBones(Frame.Position, FileNumbers);
+    TakeEntriesToBones(Frame.Rotation, FileNumbers);
+    TakeEntriesToBones(Frame.Quaternion, FileNumbers);
+  }
+}
+
 // The animation files among Files into the model's bone animations, through an actor built from
 // the model; the count added. Work must have bones. New animations take 100 ms a frame, or the
 // interval of the ANI file when the last file taken was one; what the readers report is added
@@ -58,12 +84,15 @@ int32_t AddSmdAnimations(TModelState& Work, TGLMaterialLibrary& Library,
   const int32_t Before = Actor.Animations.Count();
   int32_t Added = 0;
   int32_t Interval = 100;
+  const std::vector<int32_t> FileNumbers = RenumberedFrom(Work.SkelBones);
   for (const std::string& File : Files) {
     if (IsAnimationFile(File)) {
+      const int32_t FirstFrame = Actor.Skeleton.Frames.Count();
       const TVectorFileSideData Side = LoadVectorFile(&Actor, File);
       Messages.insert(Messages.end(), Side.Messages.begin(), Side.Messages.end());
       Beeps += Side.Beeps;
       const bool Ani = FileExtensionLower(File) == ".ani";
+      if (Ani) AniFramesToRenumberedBones(Actor.Skeleton.Frames, FirstFrame, FileNumbers);
       Interval = Ani && Side.AniFrameInterval > 0 ? Side.AniFrameInterval : 100;
       ++Added;
     }

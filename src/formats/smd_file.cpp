@@ -240,26 +240,32 @@ class TSmdReader {
 
   // An animation file lists the bones of its model, numbered as that model's file numbered them,
   // while the skeleton read before may number them otherwise (its bone list was put parents
-  // first). So when every node line names a bone of the skeleton that no other bone's name
-  // equals, the IDs of the frame and vertex lines are taken to those bones; otherwise they name
-  // bones by ID.
+  // first, and bones may have been deleted since). So when the node lines name bones of the
+  // skeleton, each name once in the file and in the skeleton, the IDs of the frame and vertex
+  // lines are taken to those bones, and a line of a bone the skeleton does not have is left
+  // out; when no name matches, or a name is not unique, they name bones by ID.
   void MapFileBonesByName(size_t End) {
     std::unordered_map<std::string_view, int32_t> byName;
-    std::unordered_set<std::string_view> twice;
+    std::unordered_set<std::string_view> twice, named;
     for (const TSkeletonBone* bone : FOwner.Skeleton.AllBones())
       if (!byName.try_emplace(bone->Name, bone->BoneID).second) twice.insert(bone->Name);
     std::unordered_map<int32_t, int32_t> map;
+    bool matched = false;
     for (size_t i = FLine; i < End; ++i) {
       const std::vector<std::string_view> items = SplitSmdItems(FLines[i]);
       int32_t id = 0;
-      if (items.size() < 2 || !ReadWholeInt(items[0], id) || twice.contains(items[1])) return;
+      if (items.size() < 2 || !ReadWholeInt(items[0], id) || twice.contains(items[1]) ||
+          !named.insert(items[1]).second)
+        return;
       const auto bone = byName.find(items[1]);
-      if (bone == byName.end() || !map.try_emplace(id, bone->second).second) return;
+      matched = matched || bone != byName.end();
+      if (!map.try_emplace(id, bone == byName.end() ? kNoBone : bone->second).second) return;
     }
-    FBoneOfFileID = std::move(map);
+    if (matched) FBoneOfFileID = std::move(map);
   }
 
-  // The bone a frame or vertex line names.
+  // The bone a frame or vertex line names; kNoBone for a bone of an animation file's nodes that
+  // the skeleton does not have.
   int32_t FileBone(std::string_view Item) {
     if (FBoneOfFileID.empty()) return CheckedBone(Item);
     const int32_t id = SmdItemInt(Item, "bone ID");
@@ -267,6 +273,13 @@ class TSmdReader {
     if (it == FBoneOfFileID.end())
       SmdFail("SMD: bone ID " + std::to_string(id) + " names no bone of the file's nodes.");
     return it->second;
+  }
+
+  int32_t VertexBone(std::string_view Item) {
+    const int32_t bone = FileBone(Item);
+    if (bone == kNoBone)
+      SmdFail("SMD: bone ID " + std::string(Item) + " names a bone the skeleton does not have.");
+    return bone;
   }
 
   int32_t CheckedBone(std::string_view Item) {
@@ -305,6 +318,10 @@ class TSmdReader {
         const std::vector<std::string_view> items = SplitSmdItems(FLines[FLine]);
         if (items.empty()) SmdFail("SMD: bad frame line.");
         const int32_t id = FileBone(items[0]);
+        if (id == kNoBone) {
+          ++FLine;
+          continue;
+        }
         // A bone of a skeleton read from another format may carry a negative ID; a frame has
         // no entry for it.
         if (id < 0) SmdFail("SMD: bone ID " + std::to_string(id) + " has no place in a frame.");
@@ -357,14 +374,14 @@ class TSmdReader {
                   "'.");
         key.Links.clear();
         if (items.size() < 10) {
-          key.Links.push_back({FileBone(items[0]), 1.0f});
+          key.Links.push_back({VertexBone(items[0]), 1.0f});
         } else {
           const int32_t count = SmdItemInt(items[9], "link count");
           if (count < 0 || static_cast<size_t>(count) > (items.size() - 10) / 2)
             SmdFail("SMD: a vertex names more links than it holds: '" + std::string(FLines[n]) +
                     "'.");
           for (int32_t k = 0; k < count; ++k)
-            key.Links.push_back({FileBone(items[10 + 2 * static_cast<size_t>(k)]),
+            key.Links.push_back({VertexBone(items[10 + 2 * static_cast<size_t>(k)]),
                                  SmdItemFloat(items[11 + 2 * static_cast<size_t>(k)], FLines[n])});
           // The line's own bone is named for the record only.
           SmdItemInt(items[0], "bone ID");
@@ -398,6 +415,8 @@ class TSmdReader {
     mesh.SetVerticeBoneWeightCount(firstVertex);
     for (const auto& l : links) mesh.AddWeightedBones(l);
   }
+
+  static constexpr int32_t kNoBone = std::numeric_limits<int32_t>::min();
 
   TGLBaseMesh& FOwner;
   std::string FResource;
@@ -552,11 +571,15 @@ void TGLSMDVectorFile::SaveToStream(TBinaryWriter& Stream) {
                   NotFiniteNumberText("A texture coordinate of the mesh '" + mesh->Name + "'"));
             const bool hasWeights = v < mesh->VerticeBoneWeightCount();
             int32_t positive = 0;
+            // A line of one bone names the bone that moves the vertex, wherever its link stands
+            // (a deleted bone's link stays before it at weight 0); with none, the first link's.
+            int32_t bone = hasWeights ? mesh->VerticesBonesWeights(v, 0).BoneID : 0;
             if (hasWeights)
-              for (int32_t s = 0; s < linkSlots; ++s)
-                if (mesh->VerticesBonesWeights(v, s).Weight > 0) ++positive;
+              for (int32_t k = 0; k < linkSlots; ++k)
+                if (mesh->VerticesBonesWeights(v, k).Weight > 0 && ++positive == 1)
+                  bone = mesh->VerticesBonesWeights(v, k).BoneID;
             std::string s;
-            SmdAppendPadded(s, hasWeights ? mesh->VerticesBonesWeights(v, 0).BoneID : 0, 3);
+            SmdAppendPadded(s, bone, 3);
             for (float x : p) {
               s += ' ';
               AppendFixedNumber(s, x, 4);

@@ -37,8 +37,8 @@ class TGLSMDVectorFile : public TVectorFile {
   // animation named by the file name without folder up to its first ".". Throws EStreamError
   // with the format's message on a malformed file. Node IDs may leave gaps (each from 0 to 32767,
   // once); frame and vertex lines naming no bone of the skeleton are refused. When the skeleton
-  // had bones before and every node line names one of them by a name of its own, the lines' IDs
-  // are taken to those bones by name.
+  // had bones before and node lines name them, each name once, the lines' IDs are taken to those
+  // bones by name, and the frame lines of a bone the skeleton does not have are left out.
   TVectorFileSideData LoadFromStream(TBinaryReader& Stream) override;
   // Writes the owner's bones, skeleton frames and skinned mesh objects (CR LF line ends).
   void SaveToStream(TBinaryWriter& Stream) override;

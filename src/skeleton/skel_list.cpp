@@ -1,8 +1,8 @@
 #include "skeleton/skel_list.h"
 
 #include <algorithm>
-#include <deque>
-#include <unordered_map>
+#include <bit>
+#include <span>
 #include <vector>
 
 #include "common/core_routines.h"
@@ -22,6 +22,20 @@ bool TBoneNumberTable::Has(int32_t ID) const {
 
 int32_t TBoneNumberTable::Map(int32_t ID) const {
   return Has(ID) ? FNew[Slot(static_cast<int16_t>(ID))] : ID;
+}
+
+std::vector<int32_t> RenumberedFrom(const TSkelBones& Bones) {
+  std::vector<int32_t> former;
+  std::vector<uint8_t> taken(32768, 0);
+  bool changed = false;
+  for (const TSkelBone& b : Bones) {
+    if (b.Ind < 0 || taken[static_cast<size_t>(b.Ind)]) return {};
+    taken[static_cast<size_t>(b.Ind)] = 1;
+    changed = changed || b.Ind != b.ID;
+    former.push_back(b.Ind);
+  }
+  if (!changed) former.clear();
+  return former;
 }
 
 namespace {
@@ -279,63 +293,159 @@ void TSkelListA::AddBone(int32_t ParentID) {
     for (TAniFrames& track : anim.Frames) track.emplace_back();
 }
 
+namespace {
+
+// Positions 0 .. N - 1 as bits, a summary bit per word of 64: the first member at or after a
+// position is found a word at a time, skipping empty stretches of 4,096 positions whole.
+class TPositionSet {
+ public:
+  explicit TPositionSet(size_t N) : FWords((N + 63) / 64, 0), FBlocks((N + 4095) / 4096, 0) {}
+  size_t Count() const { return FCount; }
+  bool Contains(size_t I) const { return (FWords[I / 64] >> (I % 64)) & 1; }
+  void Insert(size_t I) {
+    if (Contains(I)) return;
+    FWords[I / 64] |= uint64_t{1} << (I % 64);
+    FBlocks[I / 4096] |= uint64_t{1} << (I / 64 % 64);
+    ++FCount;
+  }
+  void Erase(size_t I) {
+    if (!Contains(I)) return;
+    FWords[I / 64] &= ~(uint64_t{1} << (I % 64));
+    if (FWords[I / 64] == 0) FBlocks[I / 4096] &= ~(uint64_t{1} << (I / 64 % 64));
+    --FCount;
+  }
+  // The first member at or after From, going round; the set must not be empty.
+  size_t RoundFrom(size_t From) const {
+    const size_t at = From / 64 < FWords.size() ? NextFrom(From) : kNone;
+    return at != kNone ? at : NextFrom(0);
+  }
+
+ private:
+  static constexpr size_t kNone = std::numeric_limits<size_t>::max();
+  size_t NextFrom(size_t From) const {
+    size_t w = From / 64;
+    const uint64_t bits = FWords[w] & (~uint64_t{0} << (From % 64));
+    if (bits) return w * 64 + static_cast<size_t>(std::countr_zero(bits));
+    ++w;
+    for (size_t b = w / 64; b < FBlocks.size(); ++b) {
+      const uint64_t words =
+          b == w / 64 && w % 64 != 0 ? FBlocks[b] & (~uint64_t{0} << (w % 64)) : FBlocks[b];
+      if (!words) continue;
+      const size_t word = b * 64 + static_cast<size_t>(std::countr_zero(words));
+      return word * 64 + static_cast<size_t>(std::countr_zero(FWords[word]));
+    }
+    return kNone;
+  }
+  std::vector<uint64_t> FWords, FBlocks;
+  size_t FCount = 0;
+};
+
+// Bone positions grouped by a number of the bone (its ID or its parent's), each group in list
+// order; sized by the bones, as a renumbering runs after every bone edit.
+class TBonesByNumber {
+ public:
+  TBonesByNumber(const TSkelBones& Bones, int16_t TSkelBone::*Number) : FItems(Bones.size()) {
+    for (size_t i = 0; i < FItems.size(); ++i) FItems[i] = static_cast<uint32_t>(i);
+    std::stable_sort(FItems.begin(), FItems.end(),
+                     [&](uint32_t a, uint32_t b) { return Bones[a].*Number < Bones[b].*Number; });
+    FNumbers.reserve(FItems.size());
+    for (const uint32_t i : FItems) FNumbers.push_back(Bones[i].*Number);
+  }
+  // The group's place among all positions and its positions.
+  std::pair<size_t, std::span<const uint32_t>> Of(int32_t Number) const {
+    const auto [lo, hi] = std::equal_range(FNumbers.begin(), FNumbers.end(), Number);
+    const auto first = static_cast<size_t>(lo - FNumbers.begin());
+    return {first, std::span<const uint32_t>(FItems).subspan(first, static_cast<size_t>(hi - lo))};
+  }
+
+ private:
+  std::vector<uint32_t> FItems;
+  std::vector<int32_t> FNumbers;
+};
+
+// The order in which the parents-first pass leaves the bones, found without moving them. The
+// pass examines the front of the bones not yet passed: a bone whose parent ID names no other
+// bone becomes a root and is passed, a bone whose parent a passed bone numbers is passed, any
+// other moves to the end. So the bones left keep their list order as a ring, and the pass walks
+// round it from the last bone passed to the next bone that is ready; only a bone passed can make
+// others ready. When a whole round passes none, every bone left waits for a parent among them:
+// from the front bone the parents lead into a cycle, whose bones become roots (passed when
+// examined, even when another bone has ID -1). The last bone left is passed unexamined. Parents
+// set to -1 are written into Bones.
+std::vector<size_t> ParentsFirstOrder(TSkelBones& Bones) {
+  const size_t n = Bones.size();
+  const TBonesByNumber byID(Bones, &TSkelBone::ID), byParent(Bones, &TSkelBone::Parent);
+  // Whether any other bone numbers the parent.
+  const auto parentListed = [&](const TSkelBone& b) {
+    return byID.Of(b.Parent).second.size() > (b.ID == b.Parent ? 1u : 0u);
+  };
+  // Per ID (by its group's place) whether a bone with it was passed.
+  std::vector<uint8_t> passed(n, 0);
+  TPositionSet remaining(n), ready(n);
+  for (size_t i = 0; i < n; ++i) {
+    remaining.Insert(i);
+    if (!parentListed(Bones[i])) ready.Insert(i);
+  }
+
+  std::vector<size_t> order;
+  order.reserve(n);
+  std::vector<uint8_t> onWalk(n, 0);
+  std::vector<size_t> walk;
+  size_t cursor = 0;
+  while (remaining.Count() >= 2) {
+    if (ready.Count() == 0) {
+      // The bone of the parent's ID that comes first going round from the front; every bone
+      // of that ID is left, or the bone would be ready.
+      const size_t front = remaining.RoundFrom(cursor);
+      const auto parentLeft = [&](size_t c) {
+        const std::span<const uint32_t> same = byID.Of(Bones[c].Parent).second;
+        auto it = std::lower_bound(same.begin(), same.end(), static_cast<uint32_t>(front));
+        for (size_t k = 0; k < 2; ++k, it = same.begin())
+          for (; it != same.end(); ++it)
+            if (*it != c) return static_cast<size_t>(*it);
+        return c;  // not reached: another bone numbers the parent
+      };
+      walk.clear();
+      size_t cur = front;
+      while (!onWalk[cur]) {
+        onWalk[cur] = 1;
+        walk.push_back(cur);
+        cur = parentLeft(cur);
+      }
+      for (const size_t w : walk) onWalk[w] = 0;
+      for (auto it = std::find(walk.begin(), walk.end(), cur); it != walk.end(); ++it) {
+        // Ready from now on, whatever bone has ID -1, so that the pass ends.
+        Bones[*it].Parent = -1;
+        ready.Insert(*it);
+      }
+      cursor = front;
+      continue;
+    }
+    const size_t b = ready.RoundFrom(cursor);
+    ready.Erase(b);
+    remaining.Erase(b);
+    TSkelBone& bone = Bones[b];
+    if (!parentListed(bone)) bone.Parent = -1;
+    order.push_back(b);
+    uint8_t& once = passed[byID.Of(bone.ID).first];
+    if (!once) {
+      once = 1;
+      // A bone made a root by the cycle rule no longer waits for its old parent.
+      for (const uint32_t c : byParent.Of(bone.ID).second)
+        if (remaining.Contains(c) && Bones[c].Parent == bone.ID) ready.Insert(c);
+    }
+    cursor = b + 1;
+  }
+  order.push_back(remaining.RoundFrom(0));
+  return order;
+}
+
+}  // namespace
+
 void TSkelListA::RenumberBones(TMeshAs& Meshes) {
   const size_t n = Bones.size();
   if (n >= 2) {
-    // The parents-first pass moves a bone whose parent stands later to the end of the list
-    // and examines the next one in its place. The examined bone is always the front of the
-    // bones not yet passed: a parent stands before it exactly when a passed bone has its ID.
-    // The final order is found here once, and the bones and tracks are permuted once.
-    std::unordered_map<int32_t, int32_t> total, passed;
-    for (const TSkelBone& b : Bones) ++total[b.ID];
-    std::deque<size_t> queue;
-    for (size_t i = 0; i < n; ++i) queue.push_back(i);
-    std::vector<size_t> order;
-    order.reserve(n);
-    size_t movesInRow = 0;
-    const auto pass = [&](size_t b) {
-      order.push_back(b);
-      ++passed[Bones[b].ID];
-      queue.pop_front();
-      movesInRow = 0;
-    };
-    while (queue.size() >= 2) {
-      const size_t b = queue.front();
-      TSkelBone& bone = Bones[b];
-      const int32_t parent = bone.Parent;
-      const int32_t others = (total.contains(parent) ? total[parent] : 0) - (bone.ID == parent);
-      if (others <= 0) {
-        bone.Parent = -1;
-        pass(b);
-      } else if (passed.contains(parent) && passed[parent] > 0) {
-        pass(b);
-      } else if (movesInRow < queue.size()) {
-        queue.pop_front();
-        queue.push_back(b);
-        ++movesInRow;
-      } else {
-        // Every bone left has its parent among the bones left, so they hold a parent cycle:
-        // follow the parents from the front one and make the bones of the cycle roots.
-        const auto parentLeft = [&](size_t c) {
-          for (const size_t q : queue)
-            if (q != c && Bones[q].ID == Bones[c].Parent) return q;
-          return c;  // not reached: every bone left has its parent among them
-        };
-        std::vector<size_t> walk;
-        std::vector<bool> seen(n, false);
-        size_t cur = b;
-        while (!seen[cur]) {
-          seen[cur] = true;
-          walk.push_back(cur);
-          cur = parentLeft(cur);
-        }
-        for (auto it = std::find(walk.begin(), walk.end(), cur); it != walk.end(); ++it)
-          Bones[*it].Parent = -1;
-        movesInRow = 0;
-      }
-    }
-    order.push_back(queue.front());
-
+    const std::vector<size_t> order = ParentsFirstOrder(Bones);
     TSkelBones sorted;
     sorted.reserve(n);
     for (const size_t i : order) sorted.push_back(std::move(Bones[i]));

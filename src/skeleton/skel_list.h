@@ -53,6 +53,13 @@ class TBoneNumberTable {
   std::vector<int32_t> FNew;
 };
 
+// Per bone the ID it had before the last renumbering, kept in its Ind: after an import
+// renumbered its bones, each bone's number in the file, by which the file's later animations
+// name it. Empty when Ind holds no such numbering (a list whose Ind names
+// parents' positions has a root's -1; bones made otherwise share 0) or when each bone's Ind is
+// its ID.
+std::vector<int32_t> RenumberedFrom(const TSkelBones& Bones);
+
 class TSkelListA {
  public:
   TSkelListA(TSkelBones& Bones, TSkelAnims& Anims, TEditorHost* Host = nullptr)

@@ -182,4 +182,65 @@ TEST_F(FileDispatchGameFormats, AnimationsOfAniFilesJoinACirModel) {
   EXPECT_EQ(doc.Undo.UndoItems().back().Caption, "Added 2 animations");
 }
 
+// An ANI file names bones by their numbers in the CIR file. A CIR that lists a parent after its
+// child opens renumbered, parents first; an ANI added later, by either command, still puts each
+// pose on the bone of the same name, with one key or several.
+TEST_F(FileDispatchGameFormats, AniPosesLandOnTheBonesOfTheirNamesInARenumberedCir) {
+  const struct {
+    const char* Tag;
+    std::vector<TCirItemLayout> Tree;
+  } Cirs[] = {
+      {"parents after their children", {{"hand"}, {"arm", {0}}, {"root", {1}}, {"leg", {}}}},
+      {"parents first", {{"root", {1}}, {"arm", {2}}, {"hand"}, {"leg", {}}}},
+  };
+  // The pose of the bone numbered K in the file, at the first key and one later key.
+  const auto Keys = [](int32_t K, int32_t Count) {
+    TAniBoneLayout Bone{K, {}};
+    for (int32_t k = 0; k < Count; ++k)
+      Bone.Keys.push_back({10 * k, {0, 0, 0, 1}, {10.0f * static_cast<float>(K + 1), 5.0f * k, 0}});
+    return Bone;
+  };
+  for (const auto& C : Cirs) {
+    for (const int32_t KeyCount : {1, 3}) {
+      for (const bool ManyCommand : {false, true}) {
+        SCOPED_TRACE(std::string(C.Tag) + (KeyCount == 1 ? ", one key" : ", three keys") +
+                     (ManyCommand ? ", Add many animations" : ", Add from file"));
+        TCirLayout Layout;
+        Layout.Materials = {{"skin"}};
+        Layout.Tree = C.Tree;
+        Layout.Meshes = {{0,
+                          {{{0, 0, 0}, {0, 0}, 0}, {{1, 0, 0}, {1, 0}, 1}, {{0, 1, 0}, {0, 1}, 2}},
+                          {{0, 1, 2}}}};
+        TAniLayout Ani{false, 20, {}};
+        for (int32_t K = 0; K < static_cast<int32_t>(C.Tree.size()); ++K)
+          Ani.Bones.push_back(Keys(K, KeyCount));
+        const std::string Model = Write("model.cir", MakeCir(Layout));
+        const std::string Moves = Write("moves.ani", MakeAni(Ani));
+        ASSERT_TRUE(files.OpenFile1(Model, false, "", true)) << files.LastError;
+        if (ManyCommand)
+          ASSERT_EQ(files.AddAnimationFiles({Moves}), 1) << files.LastError;
+        else
+          ASSERT_TRUE(files.OpenFile1(Moves, true, "", true)) << files.LastError;
+        ASSERT_EQ(doc.SkelAnims.size(), 2u);
+        const TSkelAnim& Added = doc.SkelAnims[1];
+        ASSERT_EQ(Added.Frames.size(), static_cast<size_t>(KeyCount));
+        ASSERT_EQ(doc.SkelBones.size(), C.Tree.size());
+        for (size_t K = 0; K < C.Tree.size(); ++K) {
+          const std::string& Name = C.Tree[K].Name;
+          size_t At = 0;
+          while (At < doc.SkelBones.size() && doc.SkelBones[At].Name != Name) ++At;
+          ASSERT_LT(At, doc.SkelBones.size()) << Name;
+          ASSERT_EQ(Added.Frames[0].size(), C.Tree.size());
+          EXPECT_EQ(Added.Frames[0][At].Position,
+                    (TAffineVector{10.0f * static_cast<float>(K + 1), 0, 0}))
+              << Name;
+        }
+        // The bones stay under their parents, parents first.
+        for (size_t i = 0; i < doc.SkelBones.size(); ++i)
+          EXPECT_LT(doc.SkelBones[i].Parent, static_cast<int32_t>(i));
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -135,6 +135,28 @@ TEST(SmdFile, AnimationFileAddsFramesToTheModelRead) {
   EXPECT_EQ(h.Actor.MeshObjects.Count(), 1);
 }
 
+// An animation file numbers the bones as its model's file did, and may list a bone the model
+// no longer has: its poses go to the bones of the same names, the missing bone's are left out.
+TEST(SmdFile, AnimationFilePosesGoToTheBonesOfTheirNames) {
+  TActorHolder h;
+  ReadSmd(h.Actor, kModel, "ref.smd");
+  const std::string anim =
+      "version 1\nnodes\n0 \"hand\" 3\n1 \"gone\" 2\n2 \"root bone\" -1\n3 \"arm\" 2\nend\n"
+      "skeleton\ntime 0\n0 1 0 0 0 0 0\n1 2 0 0 0 0 0\n2 3 0 0 0 0 0\n3 4 0 0 0 0 0\nend\n";
+  ReadSmd(h.Actor, anim, "run.smd");
+  const TSkeleton& sk = h.Actor.Skeleton;
+  ASSERT_EQ(sk.Frames.Count(), 2);
+  ASSERT_EQ(sk.Frames[1].Position.Count(), 3);
+  for (const auto& [name, x] :
+       std::vector<std::pair<std::string, float>>{{"root bone", 3}, {"arm", 4}, {"hand", 1}}) {
+    const TSkeletonBone* bone = nullptr;
+    for (const TSkeletonBone* b : sk.AllBones())
+      if (b->Name == name) bone = b;
+    ASSERT_NE(bone, nullptr) << name;
+    EXPECT_EQ(sk.Frames[1].Position[bone->BoneID][0], x) << name;
+  }
+}
+
 std::string ManyEmptyFrames(int32_t Count) {
   std::string text;
   for (int32_t f = 0; f < Count; ++f) text += "time " + std::to_string(f) + "\n";

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <random>
 #include <string>
@@ -14,6 +15,7 @@
 #include "../fake_host.h"
 #include "../model/mesh_fixtures.h"
 #include "app/file_dispatch.h"
+#include "formats/format_registry.h"
 #include "model/document.h"
 #include "skeleton/skel_list.h"
 #include "skeleton/skel_view.h"
@@ -234,6 +236,17 @@ TBoneFacts WithoutBones(TBoneFacts F, const std::vector<std::string>& Gone,
   return F;
 }
 
+// A document with the skeleton editor over it, as the skeleton page holds them.
+struct TEditedDocument {
+  TDocument Doc;
+  TFakeHost Quiet;
+  TSkelListA Skel{Doc.Model(), &Quiet};
+  TBoneTreeRows TreeRows;
+  TSkelRows Anims, Frames;
+  TSkelModeRows Modes;
+  TSkelViewA View{Doc, Skel, Quiet, TreeRows, Anims, Frames, Modes};
+};
+
 struct BonesReopened : ::testing::Test {
   QTemporaryDir dir;
   TFakeHost host;
@@ -272,13 +285,11 @@ TEST_F(BonesReopened, EveryPoseWeightAndParentStaysOnItsBone) {
       tree.Build(written, ids, order);
       ASSERT_NO_FATAL_FAILURE(Save(written, File("written.vxm")));
 
-      TDocument doc;
-      TFakeHost quiet;
-      TSkelListA skel{doc.Model(), &quiet};
-      TBoneTreeRows treeRows;
-      TSkelRows anims, frames;
-      TSkelModeRows modes;
-      TSkelViewA view{doc, skel, quiet, treeRows, anims, frames, modes};
+      TEditedDocument edited;
+      TDocument& doc = edited.Doc;
+      TSkelListA& skel = edited.Skel;
+      TBoneTreeRows& treeRows = edited.TreeRows;
+      TSkelViewA& view = edited.View;
       ASSERT_NO_FATAL_FAILURE(Open(doc, File("written.vxm")));
       {
         SCOPED_TRACE("opened");
@@ -324,6 +335,136 @@ TEST_F(BonesReopened, EveryPoseWeightAndParentStaysOnItsBone) {
       ExpectSameFacts(saved, FactsOf(again));
       EXPECT_EQ(NamesOf(again.SkelBones), NamesOf(doc.SkelBones));
     }
+}
+
+// One SMD node: its ID, name and its parent's place in the table (-1 for a root).
+struct TSmdNode {
+  int32_t ID;
+  std::string Name;
+  int32_t Parent;
+};
+
+// An SMD model of the nodes in their order: two frames, bone j at (j + 1, f, 0.5) turned 0.125 j
+// about X; per bone a triangle of a point on it alone, a point three quarters on it and a quarter
+// on the next bone, and a point on the next bone alone. The points lie at x = j.
+std::string SmdOf(const std::vector<TSmdNode>& Nodes) {
+  const auto id = [&](size_t j) { return std::to_string(Nodes[j % Nodes.size()].ID); };
+  std::string text = "version 1\nnodes\n";
+  for (const TSmdNode& n : Nodes)
+    text += std::to_string(n.ID) + " \"" + n.Name + "\" " +
+            (n.Parent < 0 ? "-1" : std::to_string(Nodes[static_cast<size_t>(n.Parent)].ID)) + "\n";
+  text += "end\nskeleton\n";
+  for (int f = 0; f < 2; ++f) {
+    text += "time " + std::to_string(f) + "\n";
+    for (size_t j = 0; j < Nodes.size(); ++j)
+      text += id(j) + " " + std::to_string(j + 1) + " " + std::to_string(f) + " 0.5 " +
+              std::to_string(0.125 * static_cast<double>(j)) + " 0 0\n";
+  }
+  text += "end\ntriangles\n";
+  for (size_t j = 0; j < Nodes.size(); ++j) {
+    const std::string x = std::to_string(j);
+    text += "m.bmp\n" + id(j) + " " + x + " 0 0 0 0 1 0 0\n" + id(j) + " " + x +
+            " 1 0 0 0 1 0 0 2 " + id(j) + " 0.75 " + id(j + 1) + " 0.25\n" + id(j + 1) + " " + x +
+            " 0 1 0 0 1 0 0\n";
+  }
+  return text + "end\n";
+}
+
+// Per point of every mesh the names of the bones that move it (weight above 0), sorted.
+std::vector<std::vector<std::string>> MovingBones(const TBoneFacts& F) {
+  std::vector<std::vector<std::string>> out;
+  for (size_t m = 0; m < F.Weights.size(); ++m) {
+    for (const std::string& b : F.PointBones[m]) out.push_back({b});
+    for (const TBoneFacts::TEntries& entries : F.Weights[m]) {
+      std::vector<std::string>& names = out.emplace_back();
+      for (const auto& [name, weight] : entries)
+        if (weight > 0) names.push_back(name);
+      std::sort(names.begin(), names.end());
+    }
+  }
+  return out;
+}
+
+// An SMD whose bones come in any order with gaps in their IDs opens in normal form; a bone
+// deleted, the model saved as SMD and as a native file and opened again: the same bones under
+// the same parents, the same bones moving each point, and the same poses (the SMD keeps the
+// model's first frame).
+TEST_F(BonesReopened, AnSmdOfBonesInAnyOrderKeepsThemThroughADeleteAndBothSaves) {
+  ASSERT_TRUE(dir.isValid());
+  RegisterVectorFileFormats();
+  std::vector<TSmdNode> against;
+  for (int32_t k = 0; k < 24; ++k)
+    against.push_back({3 * (23 - k) + 2, "b" + std::to_string(k), k == 0 ? -1 : (k - 1) / 2});
+  const struct {
+    const char* Tag;
+    std::vector<TSmdNode> Nodes;
+    std::string Deleted;
+  } cases[] = {
+      {"parents after children, gaps",
+       {{9, "hand", 1}, {4, "arm", 2}, {0, "root", -1}, {30, "foot", 4}, {7, "leg", 2}},
+       "leg"},
+      {"24 bones numbered against the tree", against, "b2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Tag);
+    TEditedDocument edited;
+    TDocument& doc = edited.Doc;
+    TSkelListA& skel = edited.Skel;
+    TBoneTreeRows& treeRows = edited.TreeRows;
+    TSkelViewA& view = edited.View;
+    const std::string smd = File("model.smd");
+    std::ofstream(smd, std::ios::binary) << SmdOf(c.Nodes);
+    ASSERT_NO_FATAL_FAILURE(Open(doc, smd));
+    const TBoneFacts opened = FactsOf(doc);
+    for (size_t j = 0; j < c.Nodes.size(); ++j) {
+      const TSmdNode& n = c.Nodes[j];
+      EXPECT_EQ(opened.Parent.at(n.Name),
+                n.Parent < 0 ? "-" : c.Nodes[static_cast<size_t>(n.Parent)].Name);
+      const TAniFrame& pose = opened.Poses.at(n.Name).at(1);
+      EXPECT_EQ(pose.Position, (TAffineVector{static_cast<float>(j + 1), 1, 0.5f})) << n.Name;
+    }
+
+    // The bone and its subtree go, as the bone command and the main window remove them.
+    std::vector<std::string> gone{c.Deleted};
+    for (size_t g = 0; g < gone.size(); ++g)
+      for (const auto& [name, parent] : opened.Parent)
+        if (parent == gone[g]) gone.push_back(name);
+    treeRows.Fill(doc.SkelBones);
+    ASSERT_TRUE(treeRows.SelectData(skel.IndexOfBoneName(c.Deleted)));
+    ASSERT_TRUE(view.DeleteBone());
+    for (TMeshA& m : doc.MeshA1)
+      ClearInvalidBoneWeights(m, static_cast<int32_t>(doc.SkelBones.size()) - 1);
+    const TBoneFacts deleted = WithoutBones(opened, gone, doc.SkelBones[0].Name);
+    ExpectSameFacts(deleted, FactsOf(doc));
+    // The SMD writes a point moved by one bone on that bone alone, and a point that no bone
+    // moves any longer on the first bone.
+    const std::vector<std::vector<std::string>> moving = MovingBones(deleted);
+    std::vector<std::vector<std::string>> smdMoving = moving;
+    for (std::vector<std::string>& names : smdMoving)
+      if (names.empty()) names = {doc.SkelBones[0].Name};
+
+    for (const std::string name : {"saved.vxm", "saved.smd"}) {
+      SCOPED_TRACE(name);
+      const bool smdSave = name == "saved.smd";
+      if (smdSave) host.Answers.push_back({});  // what the SMD holds: the model
+      ASSERT_NO_FATAL_FAILURE(Save(doc, File(name)));
+      TDocument again;
+      ASSERT_NO_FATAL_FAILURE(Open(again, File(name)));
+      const TBoneFacts got = FactsOf(again);
+      EXPECT_EQ(got.Parent, deleted.Parent);
+      EXPECT_EQ(MovingBones(got), smdSave ? smdMoving : moving);
+      for (const auto& [bone, poses] : deleted.Poses) {
+        const std::vector<TAniFrame>& back = got.Poses.at(bone);
+        // The SMD holds the model's first frame.
+        ASSERT_EQ(back.size(), smdSave ? 1u : poses.size()) << bone;
+        for (size_t f = 0; f < back.size(); ++f)
+          for (size_t k = 0; k < 3; ++k) {
+            EXPECT_NEAR(back[f].Position[k], poses[f].Position[k], 1e-5f) << bone << " " << f;
+            EXPECT_NEAR(back[f].Rotation[k], poses[f].Rotation[k], 1e-5f) << bone << " " << f;
+          }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "../fake_host.h"
 #include "../model/mesh_fixtures.h"
 #include "engine/actor.h"
@@ -185,6 +188,104 @@ TEST_F(SkelList, RenumberBonesMakesTheBonesOfAParentCycleRoots) {
     const std::string tree = skel.BonesTreeText();
     EXPECT_EQ(std::count(tree.begin(), tree.end(), '\n'),
               static_cast<std::ptrdiff_t>(bones.size()));
+  }
+}
+
+namespace {
+
+// The parents-first pass moved bone by bone as the renumbering describes it: the bone at i
+// whose parent's first bone stands after it goes to the end of the list; a bone whose parent
+// ID names no other bone becomes a root. When the bones from i on have gone round once without
+// one passing, the parents from bone i lead into a cycle (each step to the first bone from i on
+// with the parent's ID), whose bones become roots, passed when examined. The last bone is never
+// examined.
+TSkelBones StepByStepParentsFirst(TSkelBones B) {
+  const size_t n = B.size();
+  size_t i = 0, moves = 0;
+  const auto firstWithID = [&](size_t From, int32_t ID, size_t Not) {
+    for (size_t j = From; j < n; ++j)
+      if (j != Not && B[j].ID == ID) return static_cast<int64_t>(j);
+    return int64_t{-1};
+  };
+  // Made roots by the cycle rule: passed when examined, even when another bone has ID -1.
+  std::vector<std::string> madeRoots;
+  const auto madeRoot = [&](const TSkelBone& Bone) {
+    return std::find(madeRoots.begin(), madeRoots.end(), Bone.Name) != madeRoots.end();
+  };
+  while (n >= 2 && i + 2 <= n) {
+    const int64_t j = madeRoot(B[i]) ? -2 : firstWithID(0, B[i].Parent, i);
+    if (j == -1) {
+      B[i].Parent = -1;
+    } else if (j > static_cast<int64_t>(i)) {
+      if (moves < n - i) {
+        std::rotate(B.begin() + static_cast<std::ptrdiff_t>(i),
+                    B.begin() + static_cast<std::ptrdiff_t>(i) + 1, B.end());
+        ++moves;
+        continue;
+      }
+      std::vector<size_t> walk;
+      size_t cur = i;
+      while (std::find(walk.begin(), walk.end(), cur) == walk.end()) {
+        walk.push_back(cur);
+        cur = static_cast<size_t>(firstWithID(i, B[cur].Parent, cur));
+      }
+      for (auto it = std::find(walk.begin(), walk.end(), cur); it != walk.end(); ++it) {
+        B[*it].Parent = -1;
+        madeRoots.push_back(B[*it].Name);
+      }
+      moves = 0;
+      continue;
+    }
+    ++i;
+    moves = 0;
+  }
+  return B;
+}
+
+}  // namespace
+
+// The renumbering finds the order without moving bones one at a time; on random lists with
+// repeated IDs, missing parents, self parents and cycles it gives what the step-by-step pass
+// gives: the same bones in the same places, with the same parents and elements.
+TEST_F(SkelList, RenumberBonesGivesTheOrderOfTheStepByStepPass) {
+  const auto check = [&](const TSkelBones& in) {
+    const size_t n = in.size();
+    const TSkelBones want = StepByStepParentsFirst(in);
+    bones = in;
+    anims = {NewSkelAnim("Main")};
+    anims[0].Frames = {TaggedTrack(n, 0)};
+    TMeshAs meshes;
+    skel.RenumberBones(meshes);
+    ASSERT_EQ(bones.size(), n);
+    TBoneNumberTable table;
+    for (size_t b = 0; b < n; ++b) table.Add(want[b].ID, static_cast<int32_t>(b));
+    for (size_t b = 0; b < n; ++b) {
+      ASSERT_EQ(bones[b].Name, want[b].Name) << "position " << b;
+      EXPECT_EQ(bones[b].Ind, want[b].ID);
+      EXPECT_EQ(bones[b].ID, static_cast<int32_t>(b));
+      EXPECT_EQ(bones[b].Parent, table.Map(want[b].Parent)) << want[b].Name;
+      size_t from = 0;
+      while (in[from].Name != bones[b].Name) ++from;
+      EXPECT_EQ(anims[0].Frames[0][b].Position[1], static_cast<float>(from));
+    }
+  };
+  // Two roots numbered -1 wait for each other: made roots, they no longer wait (this used to
+  // loop for ever).
+  check({Bone("A", -1, -1), Bone("B", -1, -1), Bone("C", 0, -1)});
+
+  std::mt19937 rng(3);
+  for (int round = 0; round < 3000; ++round) {
+    const size_t n = std::uniform_int_distribution<size_t>(0, round < 2900 ? 9 : 200)(rng);
+    const int32_t ids = std::uniform_int_distribution<int32_t>(1, static_cast<int32_t>(n) + 3)(rng);
+    std::uniform_int_distribution<int32_t> id(-1, ids);
+    TSkelBones in(n);
+    for (size_t b = 0; b < n; ++b) {
+      in[b].Name = "B" + std::to_string(b);
+      in[b].ID = static_cast<int16_t>(id(rng));
+      in[b].Parent = static_cast<int16_t>(id(rng));
+    }
+    SCOPED_TRACE("round " + std::to_string(round));
+    check(in);
   }
 }
 
