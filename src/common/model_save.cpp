@@ -371,7 +371,9 @@ std::shared_ptr<TSaveStage>& TModelSave::StageBeside(const std::string& Key,
   // What ended saves left there first (the model's folder was swept when the save began).
   if (Folder != FFolder) SweepEndedSaves(Folder, this);
   Stage = std::make_shared<TSaveStage>(Folder == FFolder ? FKey : Key, ForMessages);
+  // A save that keeps no record notes nothing it moves: its hidden folder names no record.
   const std::string& Record = FRecord.RecordFolder();
+  if (!FRecordKept || Record.empty()) return Stage;
   const int Fd = Stage->Create(kStageRecordName, 0600, ForMessages);
   const bool Written =
       ::write(Fd, Record.data(), Record.size()) == static_cast<ssize_t>(Record.size());
@@ -438,6 +440,10 @@ bool TModelSave::Note(const std::vector<std::string>& Folders) {
     // writes takes free names.
     FRecordKept = false;
     FRecordWarning = E.what();
+    // Nothing the save moves from now on is noted: its hidden folders stop naming the record, so
+    // that what they hold goes back beside the model should the save end half way.
+    for (const auto& [Folder, Stage] : FStages)
+      if (Stage) ::unlinkat(Stage->Fd(), kStageRecordName, 0);
     return false;
   }
 }
@@ -456,8 +462,10 @@ std::optional<std::string> TModelSave::Foreign(const std::string& Folder, int St
                                                const std::string& Name) const {
   if (Name == kStageRecordName) return std::nullopt;
   struct stat St {};
-  if (::fstatat(StageFd, Name.c_str(), &St, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(St.st_mode))
-    return std::nullopt;
+  if (::fstatat(StageFd, Name.c_str(), &St, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  // A link an exchange caught is the user's.
+  if (S_ISLNK(St.st_mode)) return Name;
+  if (!S_ISREG(St.st_mode)) return std::nullopt;
   // The states the record noted of the file by its identity (a rename keeps it): what a save
   // wrote or decided to remove (its own), and the user's files an exchange took out.
   std::vector<TFileStamp> Own, Users;
@@ -696,7 +704,12 @@ void TModelSave::RemoveAll(std::vector<std::pair<std::string, TFileStamp>>& Remo
       NoteTakenOut(Key, Decided, true);
     }
   }
-  if (!Remove.empty()) Note(Folders);
+  // Without the note only what this save put in place itself goes.
+  if (!Remove.empty() && !Note(Folders))
+    std::erase_if(Remove, [this](const std::pair<std::string, TFileStamp>& R) {
+      const auto Put = FExpected.find(R.first);
+      return Put == FExpected.end() || Put->second.Kind != TExpected::TKind::Placed;
+    });
   for (const auto& [Key, Decided] : Remove) RemoveChecked(Key, Decided);
 }
 

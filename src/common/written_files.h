@@ -123,7 +123,7 @@ class TWrittenFiles {
     // The user's files that a save took out of this name into its hidden folder (an exchange of
     // a file that was not a save's own), each as it was taken: noted before the move, so that
     // the hidden folder of a save ended before it completed gives them back beside it.
-    std::vector<TFileStamp> TakenOut;
+    std::vector<TFileStamp> TakenOut = {};
     bool operator==(const TEntry&) const = default;
   };
 

@@ -1,7 +1,8 @@
 // Writes the seed corpus of written_files_fuzz: files of the record of written files by the
 // record's own writer: empty, one picture of one model, files of several models and states (one
 // of them left behind by a save that did not end, with the model file as it was then), and a
-// file with a second block appended, as a later save appends its notes.
+// file with a second block appended, as a later save appends its notes, and a file whose entry
+// notes a user's file an exchange took out.
 // Usage: written_files_fuzz_seeds <folder>
 
 #include <cstdio>
@@ -27,10 +28,14 @@ int main(int argc, char** argv) {
         false,
         {Painted, Again},
         true,
-        {4096, 1797435000000000000}},
+        {4096, 1797435000000000000},
+        false,
+        {}},
        {"ogre_skin.png", {"/home/u/ogre.obj", "/home/u/ogre.3ds"}, false, {}},
-       {"box_old.png", {"/home/u/box.vxm"}, false, {Again}, false, {kModelUnknown, 0}, true},
-       {"shared.png", {}, true, {Again}}}};
+       {"box_old.png", {"/home/u/box.vxm"}, false, {Again}, false, {kModelUnknown, 0}, true, {}},
+       {"shared.png", {}, true, {Again}}},
+      {{"tex.png", {"/home/u/a.obj"}, false, {Again}, true, {4096, 1797435000000000000}, false,
+        {Painted}}}};
   TSeedFiles Seeds;
   for (const auto& Record : Records) Seeds.Save(argv[1], WrittenFilesRecordBytes(Record), ".dat");
   // A record and a later block: the picture's entry replaced, another removed.
