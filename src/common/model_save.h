@@ -19,8 +19,8 @@
 // flock of the folder itself, which every save of every data folder takes and which writes
 // nothing there), and holds it only for looks at names and times, renames and links, the
 // record's notes and the hash of a file whose change time moved since it was seen (a file an act
-// just moved): nothing is written under it but the record and the mark of a hidden folder, and
-// nothing is flushed. A lock is never given up: a save waits (telling its host, who may cancel)
+// just moved): nothing is written under it but the record and the marks of a hidden folder (that
+// it is a save's, and which record that save keeps), and nothing is flushed. A lock is never given up: a save waits (telling its host, who may cancel)
 // and is refused, naming why, when it cannot have it, with nothing changed. The one act outside
 // the folder's lock is the sweep of the hidden folders ended saves left (below): it holds each
 // such folder, as its save did, and gives back only under names no file has.
@@ -63,9 +63,10 @@
 // user's (it stays the user's until the save is complete). What a save ended half way left in its
 // hidden folder goes only when it is a model file it wrote (which nothing names), the record
 // shows it as a save's own in a state noted, or it is a new file the save wrote and no act moved
-// (a staged name the record does not know, in a hidden folder that names this very record: every
-// act of a save keeping it noted what it took out); anything else there is put back beside it
-// under a free name (the user's under its own name).
+// (a staged name the record does not know, in a hidden folder that names this very record: a
+// hidden folder names the record only while the save keeps it, and every act of a save keeping
+// it noted what it took out); anything else there, a link an exchange caught too, is put back
+// beside it under a free name (the user's under its own name).
 // Every other file is the user's, whatever its name, and every file the program only read.
 //
 // The record. A save that cannot note what it does in the record of its data folder (a full or

@@ -7,6 +7,8 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -448,6 +450,57 @@ TEST_F(SavesKilled, AUsersMaterialFileAnExchangeTookOutComesBackUnderAFreeName) 
     if (Entry.is_regular_file() && Bytes(Entry.path().string()) == Users)
       Kept.push_back(Entry.path().filename().string());
   EXPECT_EQ(Kept, std::vector<std::string>{"m_2.mtl"});
+  EXPECT_EQ(Shown("p/m.obj"), B);
+}
+
+// The same, with the record's note failing right before the exchange (the record's file cannot
+// be written: here made immutable): the save goes on without noting what the exchange takes out,
+// and its hidden folder then names no record, so that the next save keeping that record gives the
+// user's m.mtl back instead of taking it for a file the save wrote.
+TEST_F(SavesKilled, AUsersMaterialFileTakenOutWithoutANoteComesBack) {
+  ASSERT_NO_FATAL_FAILURE(UsersModel("srcB", B));
+  const std::string Users = "newmtl skin\nKd 1 1 1\nmap_Kd tex.bmp\n# the user's own\n";
+  for (const std::string Folder : {"dry", "p"}) {
+    ASSERT_NO_FATAL_FAILURE(UsersModel(Folder, A));
+    std::ofstream(At(Folder + "/m.mtl")) << Users;
+  }
+  const int Exchange = RenameTo("dryhome", "srcB/m.obj", "dry/m.obj", "dry/m.mtl");
+  ASSERT_GT(Exchange, 1);
+  const std::string Hold = At("hold");
+  auto P = Start("home", "srcB/m.obj", "p/m.obj",
+                 {{"VEXMO3D_TEST_HOLD_AT_RENAME", QString::number(Exchange - 1)},
+                  {"VEXMO3D_TEST_KILL_AT_RENAME", QString::number(Exchange)},
+                  {"VEXMO3D_TEST_HOLD_FILE", QString::fromStdString(Hold)}});
+  ASSERT_TRUE(WaitForFile(Hold + ".held"));
+  std::vector<std::string> Record;
+  for (const auto& Entry : fs::directory_iterator(At("home/writtenfiles")))
+    if (Entry.path().extension() == ".dat") Record.push_back(Entry.path().string());
+  const auto Immutable = [&Record](bool On) {
+    bool Done = !Record.empty();
+    for (const std::string& File : Record) {
+      const int Fd = ::open(File.c_str(), O_RDONLY | O_CLOEXEC);
+      int Flags = 0;
+      Done = Done && Fd >= 0 && ::ioctl(Fd, FS_IOC_GETFLAGS, &Flags) == 0;
+      Flags = On ? (Flags | FS_IMMUTABLE_FL) : (Flags & ~FS_IMMUTABLE_FL);
+      Done = Done && ::ioctl(Fd, FS_IOC_SETFLAGS, &Flags) == 0;
+      if (Fd >= 0) ::close(Fd);
+    }
+    return Done;
+  };
+  const bool Made = Immutable(true);
+  std::ofstream(Hold + ".go") << "";
+  ASSERT_TRUE(P->waitForFinished(60000));
+  Immutable(false);
+  if (!Made) GTEST_SKIP() << "the record's file cannot be made immutable here";
+  ASSERT_EQ(P->exitStatus(), QProcess::CrashExit);
+  Aged("p");
+  Saved("home", "srcB/m.obj", "p/m.obj");
+  EXPECT_TRUE(StagedIn(At("p")).empty());
+  std::vector<std::string> Kept;
+  for (const auto& Entry : fs::directory_iterator(At("p")))
+    if (Entry.is_regular_file() && Bytes(Entry.path().string()) == Users)
+      Kept.push_back(Entry.path().filename().string());
+  EXPECT_EQ(Kept.size(), 1u);
   EXPECT_EQ(Shown("p/m.obj"), B);
 }
 
