@@ -373,6 +373,25 @@ class SavesKilled : public SavesCheckWhatTheyMove {
     }
     return 0;
   }
+  // The user's OBJ model A in dry/ and p/, each m.obj naming the user's own m.mtl, and model B
+  // in srcB/ to save over it.
+  static constexpr const char* kUsersMaterials =
+      "newmtl skin\nKd 1 1 1\nmap_Kd tex.bmp\n# the user's own\n";
+  void UsersMaterialFiles() {
+    ASSERT_NO_FATAL_FAILURE(UsersModel("srcB", B));
+    for (const std::string Folder : {"dry", "p"}) {
+      ASSERT_NO_FATAL_FAILURE(UsersModel(Folder, A));
+      std::ofstream(At(Folder + "/m.mtl")) << kUsersMaterials;
+    }
+  }
+  // The names of the files of Folder that hold Text.
+  std::vector<std::string> FilesHolding(const std::string& Folder, const std::string& Text) const {
+    std::vector<std::string> Names;
+    for (const auto& Entry : fs::directory_iterator(At(Folder)))
+      if (Entry.is_regular_file() && Bytes(Entry.path().string()) == Text)
+        Names.push_back(Entry.path().filename().string());
+    return Names;
+  }
   // The hidden folders of Folder made a minute old: a running save's folder is never swept.
   void Aged(const std::string& Folder) const {
     for (const auto& Entry : fs::directory_iterator(At(Folder)))
@@ -429,12 +448,7 @@ TEST_F(SavesKilled, AUsersFileAKilledSaveTookOutComesBack) {
 // m.mtl out: noted before the move as the user's, it comes back beside the model under a free
 // name with the next save of the folder.
 TEST_F(SavesKilled, AUsersMaterialFileAnExchangeTookOutComesBackUnderAFreeName) {
-  ASSERT_NO_FATAL_FAILURE(UsersModel("srcB", B));
-  const std::string Users = "newmtl skin\nKd 1 1 1\nmap_Kd tex.bmp\n# the user's own\n";
-  for (const std::string Folder : {"dry", "p"}) {
-    ASSERT_NO_FATAL_FAILURE(UsersModel(Folder, A));
-    std::ofstream(At(Folder + "/m.mtl")) << Users;
-  }
+  ASSERT_NO_FATAL_FAILURE(UsersMaterialFiles());
   const int Exchange = RenameTo("dryhome", "srcB/m.obj", "dry/m.obj", "dry/m.mtl");
   ASSERT_GT(Exchange, 0);
   ASSERT_EQ(Bytes(At("dry/m.mtl")).find("the user's"), std::string::npos);
@@ -445,10 +459,7 @@ TEST_F(SavesKilled, AUsersMaterialFileAnExchangeTookOutComesBackUnderAFreeName) 
   Aged("p");
   Saved("home", "srcB/m.obj", "p/m.obj");
   EXPECT_TRUE(StagedIn(At("p")).empty());
-  std::vector<std::string> Kept;
-  for (const auto& Entry : fs::directory_iterator(At("p")))
-    if (Entry.is_regular_file() && Bytes(Entry.path().string()) == Users)
-      Kept.push_back(Entry.path().filename().string());
+  const std::vector<std::string> Kept = FilesHolding("p", kUsersMaterials);
   EXPECT_EQ(Kept, std::vector<std::string>{"m_2.mtl"});
   EXPECT_EQ(Shown("p/m.obj"), B);
 }
@@ -458,12 +469,7 @@ TEST_F(SavesKilled, AUsersMaterialFileAnExchangeTookOutComesBackUnderAFreeName) 
 // and its hidden folder then names no record, so that the next save keeping that record gives the
 // user's m.mtl back instead of taking it for a file the save wrote.
 TEST_F(SavesKilled, AUsersMaterialFileTakenOutWithoutANoteComesBack) {
-  ASSERT_NO_FATAL_FAILURE(UsersModel("srcB", B));
-  const std::string Users = "newmtl skin\nKd 1 1 1\nmap_Kd tex.bmp\n# the user's own\n";
-  for (const std::string Folder : {"dry", "p"}) {
-    ASSERT_NO_FATAL_FAILURE(UsersModel(Folder, A));
-    std::ofstream(At(Folder + "/m.mtl")) << Users;
-  }
+  ASSERT_NO_FATAL_FAILURE(UsersMaterialFiles());
   const int Exchange = RenameTo("dryhome", "srcB/m.obj", "dry/m.obj", "dry/m.mtl");
   ASSERT_GT(Exchange, 1);
   const std::string Hold = At("hold");
@@ -496,10 +502,7 @@ TEST_F(SavesKilled, AUsersMaterialFileTakenOutWithoutANoteComesBack) {
   Aged("p");
   Saved("home", "srcB/m.obj", "p/m.obj");
   EXPECT_TRUE(StagedIn(At("p")).empty());
-  std::vector<std::string> Kept;
-  for (const auto& Entry : fs::directory_iterator(At("p")))
-    if (Entry.is_regular_file() && Bytes(Entry.path().string()) == Users)
-      Kept.push_back(Entry.path().filename().string());
+  const std::vector<std::string> Kept = FilesHolding("p", kUsersMaterials);
   EXPECT_EQ(Kept.size(), 1u);
   EXPECT_EQ(Shown("p/m.obj"), B);
 }
