@@ -54,6 +54,7 @@
 #include "common/written_files.h"
 #include "formats/format_registry.h"
 #include "model/document.h"
+#include "page_faults.h"
 #include "quads_model.h"
 
 namespace {
@@ -122,6 +123,7 @@ void TimeSaves(benchmark::State& State, const std::string& Root) {
       return;
     }
   }
+  int64_t Faults = 0;
   for (auto _ : State) {
     State.PauseTiming();
     RemoveSaved(Root + "/b");
@@ -132,15 +134,21 @@ void TimeSaves(benchmark::State& State, const std::string& Root) {
     // The record and the folder were on disk long before the save: their writing is not the
     // save's.
     ::sync();
+    const int64_t FaultsBefore = PageFaults();
     State.ResumeTiming();
-    TFileDispatch Files(Doc, Host);
-    Files.SaveOptions.MakeBackup = false;
-    Files.WrittenFiles->SetRecordFolder(Record);
-    if (!Files.SaveToFile(Root + "/b/m.vxm")) {
-      State.SkipWithError(Files.LastError.c_str());
-      break;
+    {
+      TFileDispatch Files(Doc, Host);
+      Files.SaveOptions.MakeBackup = false;
+      Files.WrittenFiles->SetRecordFolder(Record);
+      if (!Files.SaveToFile(Root + "/b/m.vxm")) {
+        State.SkipWithError(Files.LastError.c_str());
+        break;
+      }
     }
+    Faults += PageFaults() - FaultsBefore;
   }
+  State.counters["page_faults"] =
+      benchmark::Counter(static_cast<double>(Faults), benchmark::Counter::kAvgIterations);
 }
 
 void SaveWithRecord(benchmark::State& State) {
@@ -265,6 +273,24 @@ void ResaveBelow(benchmark::State& State) {
   State.counters["model_files_above"] = Files;
 }
 
+// What a save of SaveIntoRecordedFolder pays for the folder's record alone: its file read and
+// indexed by a new run (the first look at one of its files), with the page faults it takes.
+void ReadFolderRecord(benchmark::State& State) {
+  QTemporaryDir Dir;
+  const std::string Root = Dir.path().toStdString();
+  const int Files = static_cast<int>(State.range(0));
+  WriteRecord(Root + "/record", Root + "/b", Files, Files);
+  const std::string File = Root + "/b/f0.png";
+  const int64_t FaultsBefore = PageFaults();
+  for (auto _ : State) {
+    TWrittenFiles Record(Root + "/record");
+    benchmark::DoNotOptimize(Record.Entry(File));
+  }
+  State.counters["page_faults"] = benchmark::Counter(
+      static_cast<double>(PageFaults() - FaultsBefore), benchmark::Counter::kAvgIterations);
+  State.counters["noted_files"] = Files;
+}
+
 // One read of a file of Megabytes MB (from the page cache, as the saves above find it).
 void ReadWhole(benchmark::State& State) {
   QTemporaryDir Dir;
@@ -323,6 +349,7 @@ BENCHMARK(ResaveBeside)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(ResaveBelow)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ReadFolderRecord)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ReadWhole)->Arg(74)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ScanWhole)->Arg(74)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -551,10 +551,12 @@ TWrittenFiles::TShard& TWrittenFiles::Load(const std::string& Folder) const {
       try {
         // Straight into the folder's entries: a large folder's file holds many.
         const std::span<const uint8_t> Blocks = RecordBlocks(Bytes);
+        // With room for the notes of a few saves: a large folder's entries are not moved when a
+        // save notes its files.
         const auto Reserve = [&S](size_t Count) {
           const size_t Need = S.Entries.size() + Count;
           if (Need <= S.Entries.capacity()) return;
-          const size_t Room = std::max(Need, 2 * S.Entries.capacity());
+          const size_t Room = std::max(Need + Need / 16 + 1024, 2 * S.Entries.capacity());
           S.Entries.reserve(Room);
           S.Index.reserve(Room);
         };
@@ -660,9 +662,11 @@ void TWrittenFiles::Write(const std::string& Folder) {
   if (S.Entries.size() > MaxEntries) {
     // Entries of one model alone first: what they forget only makes files the user's.
     std::vector<std::string> Drop;
-    for (const TEntry& E : S.Entries)
-      if (Drop.size() < S.Entries.size() - MaxEntries && !E.Left && E.Models.size() == 1)
-        Drop.push_back(E.Name);
+    const size_t Over = S.Entries.size() - MaxEntries;
+    for (const TEntry& E : S.Entries) {
+      if (Drop.size() == Over) break;
+      if (!E.Left && E.Models.size() == 1) Drop.push_back(E.Name);
+    }
     for (const std::string& Name : Drop) Forget(S, Name);
   }
   const int RecordFd = OpenRecord(true);

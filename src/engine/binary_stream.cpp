@@ -584,6 +584,13 @@ std::string PutUnderFreeName(int FromDir, const std::string& From, const std::st
   return {};
 }
 
+namespace {
+
+// The route of this thread's save, if any.
+thread_local TSaveRouteTarget* SaveRouteOfThread = nullptr;
+
+}  // namespace
+
 // Written with the system's calls rather than QSaveFile, whose failed writes report "Unknown
 // error": the user is told why, a full disk included.
 TSafeSaveFile::TSafeSaveFile(const std::string& fileName, const std::string& permissionsOf,
@@ -592,7 +599,10 @@ TSafeSaveFile::TSafeSaveFile(const std::string& fileName, const std::string& per
       FTarget(link == TSaveLink::WriteThrough ? SaveTarget(fileName) : fileName) {
   RefuseSpecialTarget(FTarget, FFileName);
   const TSaveStageName name = SaveStageNameOf(FTarget);
-  SweepEndedSaves(name.Folder);
+  // A save that routes this target swept its folder when it began, judging what it found: a
+  // crowded folder is listed once a save.
+  if (SaveRouteOfThread == nullptr || !SaveRouteOfThread->TakesTarget(FTarget))
+    SweepEndedSaves(name.Folder);
   FStage = std::make_unique<TSaveStage>(FTarget, FFileName);
   FTemp = FStage->Path() + "/file";
   FFd = FStage->Create("file", 0600, FFileName);
@@ -654,13 +664,6 @@ void TSafeSaveFile::Finish() {
   if (FFlush && ::fsync(FFd) != 0) Fail("Cannot write file", errno);
   FFinished = true;
 }
-
-namespace {
-
-// The route of this thread's save, if any.
-thread_local TSaveRouteTarget* SaveRouteOfThread = nullptr;
-
-}  // namespace
 
 TSaveRoute::TSaveRoute(TSaveRouteTarget& target) : FBefore(SaveRouteOfThread) {
   SaveRouteOfThread = &target;
