@@ -481,7 +481,9 @@ std::optional<std::string> TModelSave::Foreign(const std::string& Folder, int St
         }
     };
     try {
-      for (const TWrittenFiles::TEntry& E : FRecord.Load(Folder).Entries) {
+      TWrittenFiles::TShard& Shard = FRecord.Load(Folder);
+      TWrittenFiles::ReadAll(Shard);
+      for (const TWrittenFiles::TEntry& E : Shard.Entries) {
         Collect(E, E.States, Own, OwnName);
         Collect(E, E.TakenOut, Users, UsersName);
       }
@@ -632,6 +634,7 @@ void TModelSave::ReadModelFiles(const std::vector<std::string>& Files) {
   // in the folders looked at, and the names asked so far.
   for (const auto& [Folder, Listing] : FListings) {
     (void)Listing;
+    FRecord.ReadNaming(Folder, FKey);
     for (const TWrittenFiles::TEntry& E : FRecord.ShardOf(Folder).Entries)
       if (std::find(E.Models.begin(), E.Models.end(), FKey) != E.Models.end())
         FAskNames.insert(LowerAsciiText(E.Name));
@@ -1061,6 +1064,7 @@ void TModelSave::CommitTarget(TSafeSaveFile& File) {
           const std::string CopyKey = WrittenModelKey(BackupName);
           // The backup names what the model file names; not a file a save ended before the
           // model file was replaced left (the backup is the model file from before it).
+          FRecord.ReadNaming(FFolder, FKey);
           for (TWrittenFiles::TEntry& E : FRecord.ShardOf(FFolder).Entries) {
             if (E.Many || std::find(E.Models.begin(), E.Models.end(), FKey) == E.Models.end())
               continue;
@@ -1083,6 +1087,7 @@ void TModelSave::CommitTarget(TSafeSaveFile& File) {
       const auto DropBackupNotes = [&] {
         if (BackupName.empty() || !FRecordKept) return;
         const std::string CopyKey = WrittenModelKey(BackupName);
+        FRecord.ReadNaming(FFolder, CopyKey);
         for (TWrittenFiles::TEntry& E : FRecord.ShardOf(FFolder).Entries)
           if (std::erase(E.Models, CopyKey) > 0) FRecord.Changed(FFolder + "/" + E.Name);
         Note({FFolder});
@@ -1176,6 +1181,7 @@ void TModelSave::Complete() {
       // What ended saves of this model left and no model file names goes: not the model file
       // in place either, whoever wrote it last (a save ended before its last rename).
       std::vector<std::pair<std::string, TFileStamp>> Remove;
+      FRecord.ReadNaming(FFolder, FKey);
       for (const TWrittenFiles::TEntry& E : FRecord.ShardOf(FFolder).Entries) {
         if (!E.Left || !SaveOnlyModel(&E, FKey)) continue;
         const std::string Key = FFolder + "/" + E.Name;
@@ -1211,6 +1217,7 @@ void TModelSave::Complete() {
         E->Unnamed = false;
         E->ModelWas = {kModelUnknown, 0};
       }
+      FRecord.ReadNaming(FFolder, FKey);
       for (TWrittenFiles::TEntry& E : FRecord.ShardOf(FFolder).Entries) {
         if (E.Left || E.Unnamed || !SaveOnlyModel(&E, FKey)) continue;
         const std::string Key = FFolder + "/" + E.Name;

@@ -6,7 +6,9 @@
 
 #include <QCryptographicHash>
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <system_error>
@@ -38,6 +40,14 @@ int64_t ChangedNsOf(const struct stat& St) {
   return static_cast<int64_t>(St.st_ctim.tv_sec) * 1000000000 + St.st_ctim.tv_nsec;
 }
 
+// The 8 bytes at P as a little-endian number.
+uint64_t LittleEndianWord(const uint8_t* P) {
+  uint64_t Word;
+  std::memcpy(&Word, P, 8);
+  if constexpr (std::endian::native == std::endian::big) Word = __builtin_bswap64(Word);
+  return Word;
+}
+
 // The checksum of a block: FNV-1a over its 8-byte words (little-endian), then over its last
 // bytes one by one; enough to tell a block cut short or overwritten, and fast enough for the
 // megabytes of a large folder's file that a save reads.
@@ -46,8 +56,7 @@ uint64_t BlockChecksum(std::span<const uint8_t> Bytes) {
   uint64_t Hash = 0xcbf29ce484222325ULL;
   size_t At = 0;
   for (; At + 8 <= Bytes.size(); At += 8) {
-    uint64_t Word = 0;
-    for (int k = 7; k >= 0; --k) Word = (Word << 8) | Bytes[At + static_cast<size_t>(k)];
+    const uint64_t Word = LittleEndianWord(Bytes.data() + At);
     Hash ^= Word;
     Hash *= Prime;
     Hash ^= Hash >> 29;
@@ -60,26 +69,28 @@ uint64_t BlockChecksum(std::span<const uint8_t> Bytes) {
 }
 
 // A name of one folder's file: one part, no folder in it.
-bool PlainName(const std::string& Name) {
+bool PlainName(std::string_view Name) {
   return !Name.empty() && Name != "." && Name != ".." && Name.find('/') == std::string::npos &&
          Name.find('\0') == std::string::npos;
+}
+
+// Whether a model file's full path is spelled as the record spells it: absolute, without ".",
+// ".." or empty parts.
+bool SpelledSo(std::string_view Model) {
+  if (Model.size() < 2 || Model[0] != '/' || Model.back() == '/') return false;
+  for (size_t At = 0; At < Model.size(); ++At) {
+    if (Model[At] == '\0') return false;
+    if (Model[At] != '/') continue;
+    const std::string_view Part = Model.substr(At + 1, Model.find('/', At + 1) - (At + 1));
+    if (Part.empty() || Part == "." || Part == "..") return false;
+  }
+  return true;
 }
 
 // One spelling of a model file's full path; empty for a path that is none.
 std::string OneSpelling(std::string Model) {
   // Most paths are spelled so already (a record holds thousands): only the others are made so.
-  const auto SpelledSo = [&Model] {
-    if (Model.size() < 2 || Model[0] != '/' || Model.back() == '/') return false;
-    for (size_t At = 0; At < Model.size(); ++At) {
-      if (Model[At] == '\0') return false;
-      if (Model[At] != '/') continue;
-      const std::string_view Part =
-          std::string_view(Model).substr(At + 1, Model.find('/', At + 1) - (At + 1));
-      if (Part.empty() || Part == "." || Part == "..") return false;
-    }
-    return true;
-  };
-  if (SpelledSo()) return Model;
+  if (SpelledSo(Model)) return Model;
   const std::filesystem::path Path(Model);
   if (Model.empty() || !Path.is_absolute() || Model.find('\0') != std::string::npos) return {};
   std::string Normal = Path.lexically_normal().string();
@@ -182,6 +193,168 @@ void WriteEntry(TBinaryWriter& W, const TWrittenFiles::TEntry& E) {
   if (!E.TakenOut.empty()) WriteStates(W, E.TakenOut);
 }
 
+// The hash by which the index of a folder's file finds names and model files: 8 bytes a step.
+uint64_t TextHash(std::string_view Text) {
+  constexpr uint64_t Prime = 0x100000001b3ULL;
+  uint64_t Hash = 0xcbf29ce484222325ULL ^ Text.size();
+  const auto* P = reinterpret_cast<const uint8_t*>(Text.data());
+  size_t At = 0;
+  for (; At + 8 <= Text.size(); At += 8) {
+    Hash ^= LittleEndianWord(P + At);
+    Hash *= Prime;
+    Hash ^= Hash >> 29;
+  }
+  for (; At < Text.size(); ++At) {
+    Hash ^= P[At];
+    Hash *= Prime;
+  }
+  return Hash ^ (Hash >> 32);
+}
+
+// Whether an entry's model file Raw, as written, is Model (spelled as entries keep them) once
+// spelled so. A path spelled otherwise only gets shorter spelled so, keeping its last part unless
+// that is "." or ".." or it ends with a slash: most are told apart by their length and end.
+bool NamesModel(std::string_view Raw, std::string_view Model, std::string_view ModelName) {
+  if (Raw == Model) return true;
+  if (Raw.size() <= Model.size()) return false;
+  if (!Raw.ends_with(ModelName) && Raw.back() != '/' && Raw.back() != '.') return false;
+  return OneSpelling(std::string(Raw)) == Model;
+}
+
+// Reads an entry's bytes as ReadEntry does, with its checks and failures, without making it.
+class TSkimCursor {
+ public:
+  explicit TSkimCursor(std::span<const uint8_t> Bytes)
+      : FAt(Bytes.data()), FEnd(Bytes.data() + Bytes.size()) {}
+  size_t Remaining() const { return static_cast<size_t>(FEnd - FAt); }
+  const uint8_t* At() const { return FAt; }
+  uint8_t Byte() {
+    Need(1);
+    return *FAt++;
+  }
+  int32_t Int32() {
+    Need(4);
+    int32_t Value;
+    std::memcpy(&Value, FAt, 4);
+    FAt += 4;
+    return Value;
+  }
+  int64_t Int64() {
+    Need(8);
+    int64_t Value;
+    std::memcpy(&Value, FAt, 8);
+    FAt += 8;
+    return Value;
+  }
+  void Skip(size_t Bytes) {
+    Need(Bytes);
+    FAt += Bytes;
+  }
+  std::string_view String() {
+    const int32_t Length = Int32();
+    if (Length < 0) Fail();
+    Need(static_cast<size_t>(Length));
+    const std::string_view Out(reinterpret_cast<const char*>(FAt), static_cast<size_t>(Length));
+    FAt += Length;
+    return Out;
+  }
+  // A count of items of Size bytes each that the bytes left can hold.
+  void Count(int32_t Items, size_t Size) const {
+    if (Items < 0 || static_cast<size_t>(Items) > Remaining() / Size) Fail();
+  }
+  // The states' count, read past (their bytes).
+  int32_t States(uint8_t Flags) {
+    const int32_t Items = Int32();
+    Count(Items, 40);
+    if (Items > MaxStates) Fail();
+    Skip(static_cast<size_t>(Items) * ((Flags & FlagHashed) != 0 ? 48 : 40));
+    return Items;
+  }
+  [[noreturn]] static void Fail() {
+    throw EReadError("Damaged entry in a record of written files", 0);
+  }
+
+ private:
+  void Need(size_t Bytes) const {
+    if (Bytes > Remaining()) Fail();
+  }
+  const uint8_t* FAt;
+  const uint8_t* FEnd;
+};
+
+// What the index of a folder's file keeps of an entry, read past as ReadEntry reads it.
+struct TSkimmed {
+  std::string_view Name;
+  bool Left = false;
+  bool OneModel = false;
+  // An entry that names no model file and keeps nothing removes its name's entry.
+  bool Removes = false;
+  // The bytes it takes written again as read (EntryBytes): fewer than it took when it named
+  // more model files than an entry keeps.
+  size_t Written = 0;
+};
+
+TSkimmed SkimEntry(TSkimCursor& R) {
+  TSkimmed E;
+  E.Name = R.String();
+  const uint8_t Flags = R.Byte();
+  E.Left = (Flags & FlagLeft) != 0;
+  const bool Many = (Flags & FlagMany) != 0;
+  const int32_t Models = R.Int32();
+  R.Count(Models, 4);
+  // About what ReadEntry keeps of them (the paths as written, their number capped).
+  E.Written = 4 + E.Name.size() + 1 + 4 + 4 + 16;
+  for (int32_t i = 0; i < Models; ++i) {
+    const std::string_view Model = R.String();
+    if (static_cast<size_t>(i) < kWrittenFileMaxModels) E.Written += 4 + Model.size();
+  }
+  E.Written += 48 * static_cast<size_t>(R.States(Flags));
+  R.Skip(16);
+  bool TakenOut = false;
+  if ((Flags & FlagTakenOut) != 0) {
+    const int32_t States = R.States(Flags);
+    TakenOut = States > 0;
+    if (TakenOut) E.Written += 4 + 48 * static_cast<size_t>(States);
+  }
+  // Whether a model file named is none (ReadEntry then counts the entry as named by many) does
+  // not change whether it names any.
+  E.OneModel = Models == 1 && !Many;
+  E.Removes = Models == 0 && !Many && !E.Left && !TakenOut;
+  return E;
+}
+
+// The name of an entry's bytes.
+std::string_view SkimmedName(std::span<const uint8_t> Bytes) {
+  TSkimCursor R(Bytes);
+  return R.String();
+}
+
+// What a look at an entry's file needs of its bytes: its name, whether it was left, its states.
+TWrittenFiles::TEntry LookedAtEntry(std::span<const uint8_t> Bytes) {
+  TSkimCursor R(Bytes);
+  TWrittenFiles::TEntry E;
+  E.Name = std::string(R.String());
+  const uint8_t Flags = R.Byte();
+  E.Left = (Flags & FlagLeft) != 0;
+  const int32_t Models = R.Int32();
+  R.Count(Models, 4);
+  for (int32_t i = 0; i < Models; ++i) R.String();
+  const int32_t States = R.Int32();
+  R.Count(States, 40);
+  if (States > MaxStates) TSkimCursor::Fail();
+  for (int32_t i = 0; i < States; ++i) {
+    TFileStamp S;
+    S.Size = R.Int64();
+    S.ModifiedNs = R.Int64();
+    S.Device = R.Int64();
+    S.Inode = R.Int64();
+    S.ChangedNs = R.Int64();
+    if ((Flags & FlagHashed) != 0) S.Hash = static_cast<uint64_t>(R.Int64());
+    E.States.push_back(S);
+  }
+  return E;
+}
+
 // The bytes an entry takes written.
 int64_t EntryBytes(const TWrittenFiles::TEntry& E) {
   int64_t Size = 4 + static_cast<int64_t>(E.Name.size()) + 1 + 4 + 4 + 16;
@@ -211,6 +384,37 @@ int64_t ReadBlocksInto(std::span<const uint8_t> Bytes, TOnCount&& OnCount, TOnEn
       TWrittenFiles::TEntry E = ReadEntry(P);
       // A name that is none is no entry of the folder's.
       if (PlainName(E.Name)) OnEntry(std::move(E));
+    }
+    Length = R.Position();
+  }
+  return Length;
+}
+
+// Passes each entry of the blocks in Bytes from From on, in order, skimmed, with its place and
+// length in Bytes, to OnEntry (each block's count first to OnCount); returns the bytes of whole
+// blocks. Reads as ReadBlocksInto does.
+template <typename TOnCount, typename TOnEntry>
+int64_t SkimBlocksInto(std::span<const uint8_t> Bytes, size_t From, TOnCount&& OnCount,
+                       TOnEntry&& OnEntry) {
+  int64_t Length = 0;
+  TBinaryReader R(Bytes.subspan(From));
+  while (R.Remaining() >= 12) {
+    const uint32_t Size = R.ReadUInt32();
+    const uint64_t Sum = static_cast<uint64_t>(R.ReadInt64());
+    if (static_cast<int64_t>(Size) > R.Remaining()) break;
+    const int64_t PayloadAt = R.Position();
+    const std::span<const uint8_t> Payload = R.ReadSpan(Size);
+    if (BlockChecksum(Payload) != Sum) break;
+    TSkimCursor P(Payload);
+    const int32_t Count = P.Int32();
+    P.Count(Count, 33);
+    OnCount(static_cast<size_t>(Count));
+    for (int32_t k = 0; k < Count; ++k) {
+      const uint8_t* At = P.At();
+      const TSkimmed E = SkimEntry(P);
+      if (PlainName(E.Name))
+        OnEntry(E, From + static_cast<size_t>(PayloadAt + (At - Payload.data())),
+                static_cast<size_t>(P.At() - At));
     }
     Length = R.Position();
   }
@@ -248,7 +452,7 @@ bool StatFile(const std::string& File, struct stat& St) {
 // Reads a file of the record's folder (a regular file only, bounded, never waiting on a pipe)
 // from Offset on; false when there is none or it is no regular file.
 bool ReadRecordFile(int RecordFd, const std::string& Name, int64_t Offset,
-                    std::vector<uint8_t>& Bytes, struct stat& St) {
+                    TRecordBytes& Bytes, struct stat& St) {
   const int Fd = ::openat(RecordFd, Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (Fd < 0) return false;
   const bool Ok = ::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode) && St.st_size <= MaxRecordBytes &&
@@ -306,11 +510,7 @@ void TBytesHash::Add(const void* Data, size_t Size) {
     FWord = 0;
     FPending = 0;
   }
-  for (; At + 8 <= Size; At += 8) {
-    uint64_t Word = 0;
-    for (int k = 7; k >= 0; --k) Word = (Word << 8) | P[At + static_cast<size_t>(k)];
-    Mix(Word);
-  }
+  for (; At + 8 <= Size; At += 8) Mix(LittleEndianWord(P + At));
   for (; At < Size; ++At) {
     FWord |= static_cast<uint64_t>(P[At]) << (8 * FPending);
     ++FPending;
@@ -488,6 +688,11 @@ TWrittenFiles::TShard& TWrittenFiles::Load(const std::string& Folder) const {
   const auto Fresh = [&S] {
     S.Entries.clear();
     S.Index.clear();
+    S.Raw = {};
+    S.Unread = {};
+    S.UnreadTable = {};
+    S.UnreadLive = 0;
+    S.ModelsRead.clear();
     S.Device = S.Inode = -1;
     S.Length = S.LiveBytes = 0;
     S.Changed.clear();
@@ -518,6 +723,7 @@ TWrittenFiles::TShard& TWrittenFiles::Load(const std::string& Folder) const {
   // one that names no model removes it.
   const auto Apply = [&S](TEntry&& E) {
     const bool Removes = E.Models.empty() && !E.Many && !E.Left && E.TakenOut.empty();
+    if (const std::optional<size_t> Unread = UnreadOf(S, E.Name)) DropUnread(S, *Unread);
     const auto [It, Added] = S.Index.try_emplace(E.Name, S.Entries.size());
     if (Added) {
       if (Removes)
@@ -530,7 +736,7 @@ TWrittenFiles::TShard& TWrittenFiles::Load(const std::string& Folder) const {
       S.Entries[It->second] = std::move(E);
     }
   };
-  std::vector<uint8_t> Bytes;
+  TRecordBytes Bytes;
   struct stat Read {};
   bool Whole = S.Entries.empty();
   if (Same && ReadRecordFile(RecordFd, Name, S.Length, Bytes, Read)) {
@@ -549,19 +755,33 @@ TWrittenFiles::TShard& TWrittenFiles::Load(const std::string& Folder) const {
       S.Device = static_cast<int64_t>(Read.st_dev);
       S.Inode = static_cast<int64_t>(Read.st_ino);
       try {
-        // Straight into the folder's entries: a large folder's file holds many.
-        const std::span<const uint8_t> Blocks = RecordBlocks(Bytes);
-        // With room for the notes of a few saves: a large folder's entries are not moved when a
-        // save notes its files.
-        const auto Reserve = [&S](size_t Count) {
-          const size_t Need = S.Entries.size() + Count;
-          if (Need <= S.Entries.capacity()) return;
-          const size_t Room = std::max(Need + Need / 16 + 1024, 2 * S.Entries.capacity());
-          S.Entries.reserve(Room);
-          S.Index.reserve(Room);
+        // Indexed, not read: a save asks for a few of a large folder's entries.
+        S.Raw = std::move(Bytes);
+        const std::span<const uint8_t> Blocks = RecordBlocks(S.Raw);
+        const size_t From = S.Raw.size() - Blocks.size();
+        const auto Reserve = [&S](size_t Count) { RoomForUnread(S, Count); };
+        const auto Index = [&S](const TSkimmed& E, size_t At, size_t Length) {
+          const std::optional<size_t> Was = UnreadOf(S, E.Name);
+          if (E.Removes) {
+            if (Was) DropUnread(S, *Was);
+            return;
+          }
+          TUnread U;
+          U.NameHash = TextHash(E.Name);
+          U.Offset = static_cast<uint32_t>(At);
+          U.Length = static_cast<uint32_t>(Length);
+          U.Left = E.Left;
+          U.OneModel = E.OneModel;
+          U.Written = static_cast<uint32_t>(E.Written);
+          if (Was)
+            S.Unread[*Was] = U;
+          else
+            AddUnread(S, U);
         };
-        S.Length = static_cast<int64_t>(Bytes.size() - Blocks.size()) +
-                   ReadBlocksInto(Blocks, Reserve, Apply);
+        S.Length = static_cast<int64_t>(From) + SkimBlocksInto(S.Raw, From, Reserve, Index);
+        if (S.UnreadLive == 0) S.Raw = {};
+        // Entries read later never move the ones read before (callers hold them).
+        S.Entries.reserve(S.UnreadLive + 1024);
       } catch (const EStreamError&) {
         // A damaged file, or one of an older layout: its files are the user's, and the next
         // change writes it anew.
@@ -582,15 +802,128 @@ TWrittenFiles::TShard& TWrittenFiles::Load(const std::string& Folder) const {
   if (Whole) {
     S.LiveBytes = 24;
     for (const TEntry& E : S.Entries) S.LiveBytes += EntryBytes(E);
+    for (const TUnread& U : S.Unread)
+      if (U.Live) S.LiveBytes += U.Written;
   }
   return S;
+}
+
+std::optional<size_t> TWrittenFiles::UnreadOf(const TShard& S, std::string_view Name) {
+  if (S.UnreadLive == 0) return std::nullopt;
+  const uint64_t Hash = TextHash(Name);
+  const size_t Mask = S.UnreadTable.size() - 1;
+  for (size_t At = Hash & Mask;; At = (At + 1) & Mask) {
+    const uint32_t Place = S.UnreadTable[At];
+    if (Place == 0) return std::nullopt;
+    if (Place == kUnreadGone) continue;
+    const TUnread& U = S.Unread[Place - 1];
+    if (U.NameHash != Hash) continue;
+    if (SkimmedName(std::span<const uint8_t>(S.Raw).subspan(U.Offset, U.Length)) == Name)
+      return Place - 1;
+  }
+}
+
+void TWrittenFiles::RoomForUnread(TShard& S, size_t More) {
+  // At most half the places taken (those of entries gone counted), so that a look ends soon.
+  if (2 * (S.Unread.size() + More) <= S.UnreadTable.size()) return;
+  size_t Places = 64;
+  while (Places < 4 * (S.UnreadLive + More)) Places *= 2;
+  std::vector<uint32_t> Table(Places, 0);
+  std::vector<TUnread> Kept;
+  Kept.reserve(S.UnreadLive + More);
+  for (const TUnread& Was : S.Unread) {
+    if (!Was.Live) continue;
+    size_t At = Was.NameHash & (Places - 1);
+    while (Table[At] != 0) At = (At + 1) & (Places - 1);
+    Kept.push_back(Was);
+    Table[At] = static_cast<uint32_t>(Kept.size());
+  }
+  S.Unread = std::move(Kept);
+  S.UnreadTable = std::move(Table);
+}
+
+void TWrittenFiles::AddUnread(TShard& S, const TUnread& U) {
+  RoomForUnread(S, 1);
+  const size_t Mask = S.UnreadTable.size() - 1;
+  size_t At = U.NameHash & Mask;
+  while (S.UnreadTable[At] != 0) At = (At + 1) & Mask;
+  S.Unread.push_back(U);
+  S.UnreadTable[At] = static_cast<uint32_t>(S.Unread.size());
+  ++S.UnreadLive;
+}
+
+void TWrittenFiles::DropUnread(TShard& S, size_t At) {
+  TUnread& U = S.Unread[At];
+  if (!U.Live) return;
+  const size_t Mask = S.UnreadTable.size() - 1;
+  for (size_t Place = U.NameHash & Mask;; Place = (Place + 1) & Mask)
+    if (S.UnreadTable[Place] == At + 1) {
+      S.UnreadTable[Place] = kUnreadGone;
+      break;
+    }
+  U.Live = false;
+  if (--S.UnreadLive == 0) {
+    S.Raw = {};
+    S.Unread = {};
+    S.UnreadTable = {};
+  }
+}
+
+TWrittenFiles::TEntry* TWrittenFiles::ReadUnread(TShard& S, size_t At) {
+  const TUnread U = S.Unread[At];
+  std::optional<TEntry> E;
+  try {
+    TBinaryReader R(std::span<const uint8_t>(S.Raw).subspan(U.Offset, U.Length));
+    E = ReadEntry(R);
+  } catch (const EStreamError&) {
+  }
+  DropUnread(S, At);
+  if (!E) return nullptr;
+  const auto [It, Added] = S.Index.try_emplace(E->Name, S.Entries.size());
+  if (!Added) return &S.Entries[It->second];
+  S.Entries.push_back(std::move(*E));
+  return &S.Entries.back();
+}
+
+void TWrittenFiles::ReadNaming(const std::string& Folder, const std::string& Model) const {
+  TShard& S = ShardOf(Folder);
+  // Once a model until the folder's file is read whole again: entries appended since are read.
+  if (S.UnreadLive == 0 || !S.ModelsRead.insert(Model).second) return;
+  const std::string_view ModelName =
+      std::string_view(Model).substr(std::min(Model.size(), Model.rfind('/')));
+  for (size_t At = 0; At < S.Unread.size() && S.UnreadLive > 0; ++At) {
+    const TUnread& U = S.Unread[At];
+    if (!U.Live) continue;
+    bool Names = false;
+    try {
+      TSkimCursor R(std::span<const uint8_t>(S.Raw).subspan(U.Offset, U.Length));
+      R.String();
+      R.Byte();
+      const int32_t Models = R.Int32();
+      R.Count(Models, 4);
+      for (int32_t i = 0; i < Models && !Names; ++i)
+        Names = NamesModel(R.String(), Model, ModelName);
+    } catch (const EStreamError&) {
+      Names = true;
+    }
+    if (Names) ReadUnread(S, At);
+  }
+}
+
+void TWrittenFiles::ReadAll(TShard& S) {
+  for (size_t At = 0; At < S.Unread.size() && S.UnreadLive > 0; ++At)
+    if (S.Unread[At].Live) ReadUnread(S, At);
 }
 
 TWrittenFiles::TEntry* TWrittenFiles::Find(const std::string& Key) const {
   const auto Shard = FShards.find(FolderOfKey(Key));
   if (Shard == FShards.end()) return nullptr;
-  const auto It = Shard->second.Index.find(NameOfKey(Key));
-  return It == Shard->second.Index.end() ? nullptr : &Shard->second.Entries[It->second];
+  TShard& S = Shard->second;
+  const std::string Name = NameOfKey(Key);
+  const auto It = S.Index.find(Name);
+  if (It != S.Index.end()) return &S.Entries[It->second];
+  const std::optional<size_t> Unread = UnreadOf(S, Name);
+  return Unread ? ReadUnread(S, *Unread) : nullptr;
 }
 
 TWrittenFiles::TEntry& TWrittenFiles::Note(const std::string& Key) {
@@ -605,14 +938,20 @@ TWrittenFiles::TEntry& TWrittenFiles::Note(const std::string& Key) {
 }
 
 void TWrittenFiles::Changed(const std::string& Key) {
+  // Read first: what a write writes of a name is its entry as read.
+  Find(Key);
   ShardOf(FolderOfKey(Key)).Changed.insert(NameOfKey(Key));
 }
 
 void TWrittenFiles::Forget(TShard& S, const std::string& Name) {
   const auto It = S.Index.find(Name);
-  if (It == S.Index.end()) return;
-  S.Changed.insert(Name);
-  DropEntry(S, It);
+  if (It != S.Index.end()) {
+    S.Changed.insert(Name);
+    DropEntry(S, It);
+  } else if (const std::optional<size_t> Unread = UnreadOf(S, Name)) {
+    S.Changed.insert(Name);
+    DropUnread(S, *Unread);
+  }
 }
 
 void TWrittenFiles::DropEntry(TShard& S, std::unordered_map<std::string, size_t>::iterator It) {
@@ -636,13 +975,25 @@ void TWrittenFiles::Write(const std::string& Folder) {
     const TEntry& E = S.Entries[It->second];
     if (E.Models.empty() && !E.Many && !E.Left && E.TakenOut.empty()) Forget(S, Name);
   }
-  if (!S.Entries.empty()) {
+  // The entries read, then those not read yet (each read for the look alone).
+  const size_t Places = S.Entries.size() + S.Unread.size();
+  if (Places > 0) {
     static thread_local std::minstd_rand Random(std::random_device{}());
-    const size_t Looked = std::min(S.Entries.size(), SweepPerWrite);
-    size_t At = Random() % S.Entries.size();
+    const size_t Looked = std::min(Places, SweepPerWrite);
+    size_t At = Random() % Places;
     std::vector<std::string> Gone;
-    for (size_t k = 0; k < Looked; ++k, At = (At + 1) % S.Entries.size()) {
-      const TEntry& E = S.Entries[At];
+    for (size_t k = 0; k < Looked; ++k, At = (At + 1) % Places) {
+      std::optional<TEntry> Unread;
+      if (At >= S.Entries.size()) {
+        const TUnread& U = S.Unread[At - S.Entries.size()];
+        if (!U.Live || U.Left) continue;
+        try {
+          Unread = LookedAtEntry(std::span<const uint8_t>(S.Raw).subspan(U.Offset, U.Length));
+        } catch (const EStreamError&) {
+          continue;
+        }
+      }
+      const TEntry& E = Unread ? *Unread : S.Entries[At];
       if (E.Left || S.Changed.contains(E.Name)) continue;
       struct stat St {};
       const std::string File = Folder + "/" + E.Name;
@@ -659,10 +1010,16 @@ void TWrittenFiles::Write(const std::string& Folder) {
     }
     for (const std::string& Name : Gone) Forget(S, Name);
   }
-  if (S.Entries.size() > MaxEntries) {
-    // Entries of one model alone first: what they forget only makes files the user's.
+  if (S.Entries.size() + S.UnreadLive > MaxEntries) {
+    // Entries of one model alone first, those not read before those read: what they forget only
+    // makes files the user's.
     std::vector<std::string> Drop;
-    const size_t Over = S.Entries.size() - MaxEntries;
+    const size_t Over = S.Entries.size() + S.UnreadLive - MaxEntries;
+    for (const TUnread& U : S.Unread) {
+      if (Drop.size() == Over) break;
+      if (!U.Live || U.Left || !U.OneModel) continue;
+      Drop.emplace_back(SkimmedName(std::span<const uint8_t>(S.Raw).subspan(U.Offset, U.Length)));
+    }
     for (const TEntry& E : S.Entries) {
       if (Drop.size() == Over) break;
       if (!E.Left && E.Models.size() == 1) Drop.push_back(E.Name);
@@ -701,6 +1058,7 @@ void TWrittenFiles::Write(const std::string& Folder) {
   const bool Anew = S.Device < 0 || S.Length < 0 ||
                     S.Length + static_cast<int64_t>(Bytes.size()) > 2 * S.LiveBytes + RewriteSlack;
   if (Anew) {
+    ReadAll(S);
     const std::vector<uint8_t> Whole = WrittenFilesRecordBytes(S.Entries);
     try {
       TSafeSaveFile File(Path, {}, TSaveLink::Replace);

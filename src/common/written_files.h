@@ -20,9 +20,29 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
+
+// Bytes read from a file into memory that is not cleared first.
+template <class T>
+struct TUnclearedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = TUnclearedAllocator<U>;
+  };
+  template <class U>
+  void construct(U* P) noexcept {
+    ::new (static_cast<void*>(P)) U;
+  }
+  template <class U, class... TArgs>
+  void construct(U* P, TArgs&&... Args) {
+    ::new (static_cast<void*>(P)) U(std::forward<TArgs>(Args)...);
+  }
+};
+using TRecordBytes = std::vector<uint8_t, TUnclearedAllocator<uint8_t>>;
 
 // The record's folder in the user data folder.
 inline constexpr const char* kWrittenFilesRecordName = "writtenfiles";
@@ -133,11 +153,38 @@ class TWrittenFiles {
  private:
   friend class TModelSave;
 
-  // The entries of the files of one folder, as the record's file for that folder holds them.
+  // An entry of a folder's file that nothing asked for yet, kept as its bytes: a save of a
+  // crowded folder reads the few entries it needs, not every one the folder's file holds.
+  struct TUnread {
+    uint64_t NameHash = 0;
+    // Where its bytes are in the shard's Raw.
+    uint32_t Offset = 0;
+    uint32_t Length = 0;
+    // The bytes it takes written again.
+    uint32_t Written = 0;
+    bool Left = false;
+    // Names one model file and no others (what the bound on a folder's entries drops first).
+    bool OneModel = false;
+    // Not read and not replaced since.
+    bool Live = true;
+  };
+
+  // The entries of the files of one folder, as the record's file for that folder holds them:
+  // those read (asked for, changed, or appended by other saves since) in Entries, the others in
+  // Unread until something asks for them.
   struct TShard {
     std::vector<TEntry> Entries;
     // Each entry's place in Entries by its name.
     std::unordered_map<std::string, size_t> Index;
+    // The folder's file as read whole, while entries of it are unread.
+    TRecordBytes Raw;
+    std::vector<TUnread> Unread;
+    // Places in Unread (plus one) by the hash of the name, open addressing: 0 free, kUnreadGone
+    // a place whose entry went.
+    std::vector<uint32_t> UnreadTable;
+    size_t UnreadLive = 0;
+    // The model files whose unread entries were read (ReadNaming) since the file was read whole.
+    std::unordered_set<std::string> ModelsRead;
     // The folder's file as last read or written: its device and inode, and how many bytes of it
     // hold whole blocks.
     int64_t Device = -1;
@@ -150,6 +197,23 @@ class TWrittenFiles {
     // Names whose entries changed since the file was last written.
     std::unordered_set<std::string> Changed;
   };
+
+  static constexpr uint32_t kUnreadGone = 0xffffffffu;
+  // The unread entry of Name (its place in Unread), if any.
+  static std::optional<size_t> UnreadOf(const TShard& S, std::string_view Name);
+  // Makes room for More unread entries.
+  static void RoomForUnread(TShard& S, size_t More);
+  // Adds an unread entry (none of its name is there).
+  static void AddUnread(TShard& S, const TUnread& U);
+  // Takes an unread entry out (it was read, replaced or removed).
+  static void DropUnread(TShard& S, size_t At);
+  // Reads an unread entry into Entries; null when its bytes hold none (never for bytes the
+  // shard's read took).
+  static TEntry* ReadUnread(TShard& S, size_t At);
+  // Reads every unread entry that names Model (a model file's key), so that a look over Entries
+  // sees each entry naming it; and every unread entry.
+  void ReadNaming(const std::string& Folder, const std::string& Model) const;
+  static void ReadAll(TShard& S);
 
   // The record's folder, opened (and made when missing) without following a link; -1 when there
   // is none or it is no folder.

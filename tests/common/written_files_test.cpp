@@ -23,6 +23,7 @@
 #include <functional>
 #include <future>
 #include <iterator>
+#include <map>
 #include <string>
 
 #include "common/model_save.h"
@@ -238,6 +239,74 @@ TEST_F(WrittenFiles, AnEntryReadBackIsTheEntryWritten) {
     ASSERT_NE(Back, nullptr) << E.Name;
     EXPECT_EQ(*Back, E);
   }
+}
+
+// A folder's record of many entries, noted again and again: each entry asked for is its last
+// note (a removal too), and a save that writes the record anew keeps every entry it never asked
+// for, as it was.
+TEST_F(WrittenFiles, AFolderOfManyEntriesKeepsThoseASaveNeverAskedFor) {
+  constexpr int Files = 3000;
+  std::map<std::string, TWrittenFiles::TEntry> Last;
+  std::vector<std::vector<TWrittenFiles::TEntry>> Notes(3);
+  for (int k = 0; k < Files; ++k) {
+    const std::string Name = "f" + std::to_string(k) + ".png";
+    Write("m/" + Name, "picture " + std::to_string(k));
+    for (int Round = 0; Round < 3; ++Round) {
+      TWrittenFiles::TEntry E;
+      E.Name = Name;
+      // The last round removes every seventh.
+      if (Round < 2 || k % 7 != 0) {
+        E.Models = {"/elsewhere/o" + std::to_string(k % 50) + ".vxm"};
+        if (k % 11 == 0) E.Models.push_back("/elsewhere/shared.obj");
+        E.States = {FileStampOf(At("m/" + Name))};
+        E.ModelWas = {Round, k};
+        E.Unnamed = k % 5 == 0;
+        if (k % 13 == 0) E.TakenOut = {TFileStamp{1, 2, 3, 4, 5, 6}};
+      }
+      Notes[static_cast<size_t>(Round)].push_back(E);
+    }
+    if (k % 7 != 0) Last[Name] = Notes[2].back();
+  }
+  std::vector<uint8_t> Bytes = WrittenFilesRecordBytes(Notes[0]);
+  for (int Round = 1; Round < 3; ++Round) {
+    const std::vector<uint8_t> Block = WrittenFilesBlockBytes(Notes[static_cast<size_t>(Round)]);
+    Bytes.insert(Bytes.end(), Block.begin(), Block.end());
+  }
+  std::filesystem::create_directories(Record());
+  const std::string Shard = WrittenFilesShardFile(Record(), At("m/f0.png"));
+  std::ofstream(Shard, std::ios::binary)
+      .write(reinterpret_cast<const char*>(Bytes.data()),
+             static_cast<std::streamsize>(Bytes.size()));
+
+  const TWrittenFiles Read(Record());
+  for (int k : {0, 1, 7, 11, 13, 1500, 2999}) {
+    const std::string Name = "f" + std::to_string(k) + ".png";
+    const TWrittenFiles::TEntry* Back = Read.Entry(At("m/" + Name));
+    if (!Last.contains(Name)) {
+      EXPECT_EQ(Back, nullptr) << Name;
+      continue;
+    }
+    ASSERT_NE(Back, nullptr) << Name;
+    EXPECT_EQ(*Back, Last[Name]);
+  }
+
+  // Three times its entries: a save's notes write it anew.
+  TWrittenFiles Written(Record());
+  ASSERT_NO_FATAL_FAILURE(Save(Written, "m/model.vxm", {{"m/model_skin.png", "skin"}}));
+  EXPECT_LT(std::filesystem::file_size(Shard), Bytes.size() / 2);
+  const std::string Now = this->Bytes(Shard);
+  const TWrittenFilesRecord Again =
+      ReadWrittenFilesRecord({reinterpret_cast<const uint8_t*>(Now.data()), Now.size()});
+  std::map<std::string, TWrittenFiles::TEntry> Kept;
+  for (const TWrittenFiles::TEntry& E : Again.Entries)
+    if (E.Name.starts_with("f")) Kept[E.Name] = E;
+  EXPECT_EQ(Kept.size(), Last.size());
+  for (const auto& [Name, E] : Last) {
+    const auto It = Kept.find(Name);
+    ASSERT_NE(It, Kept.end()) << Name;
+    EXPECT_EQ(It->second, E) << Name;
+  }
+  EXPECT_TRUE(TWrittenFiles(Record()).Owned(At("m/model_skin.png"), At("m/model.vxm")));
 }
 
 TEST_F(WrittenFiles, ADamagedRecordMakesNoFileTheProgramsAndIsWrittenAnew) {
