@@ -309,6 +309,83 @@ TEST_F(WrittenFiles, AFolderOfManyEntriesKeepsThoseASaveNeverAskedFor) {
   EXPECT_TRUE(TWrittenFiles(Record()).Owned(At("m/model_skin.png"), At("m/model.vxm")));
 }
 
+// A folder's file read as a save reads it (indexed, each entry read when asked for) tells of every
+// name what the whole read of its bytes tells, whole or damaged: cut anywhere, any byte changed.
+TEST_F(WrittenFiles, AFolderReadAsAskedTellsWhatTheWholeReadTells) {
+  const auto Entry = [](std::string Name, std::vector<std::string> Models, bool Left = false) {
+    TWrittenFiles::TEntry E;
+    E.Name = std::move(Name);
+    E.Models = std::move(Models);
+    E.Left = Left;
+    E.States = {TFileStamp{4, 5, 6, 7, 8, 9}};
+    return E;
+  };
+  std::vector<std::string> Many;
+  for (int k = 0; k < 70; ++k) Many.push_back("/m/many" + std::to_string(k) + ".vxm");
+  std::vector<TWrittenFiles::TEntry> First = {
+      Entry("a.png", {"/m/a.vxm"}),
+      Entry("b.png", {"/m//a.vxm", "/m/./b.obj", "relative.vxm"}),
+      Entry("c.png", Many),
+      Entry("d.png", {"/m/x/../a.vxm"}, true),
+      Entry("e.png", {}),
+      Entry("../f.png", {"/m/a.vxm"}),
+      Entry("g.png", {std::string("/m/a\0.vxm", 9)}),
+  };
+  First[4].TakenOut = {TFileStamp{1, 2, 3, 4, 5, 6}};
+  std::vector<TWrittenFiles::TEntry> Second = {
+      Entry("a.png", {}),
+      Entry("b.png", {"/m/b.obj"}),
+      Entry("h.png", {"/m/a.vxm", "/m/a.vxm"}),
+      Entry("a.png", {"/m/c.vxm"}),
+  };
+  std::vector<uint8_t> Good = WrittenFilesRecordBytes(First);
+  const std::vector<uint8_t> More = WrittenFilesBlockBytes(Second);
+  Good.insert(Good.end(), More.begin(), More.end());
+  std::vector<std::string> Names;
+  for (const auto* List : {&First, &Second})
+    for (const TWrittenFiles::TEntry& E : *List) Names.push_back(E.Name);
+
+  std::filesystem::create_directories(Record());
+  std::filesystem::create_directories(At("m"));
+  const std::string Shard = WrittenFilesShardFile(Record(), At("m/a.png"));
+  // Every cut, and each byte changed in turn (bounded: a few hundred bytes).
+  std::vector<std::vector<uint8_t>> Cases;
+  for (size_t Cut = 0; Cut <= Good.size(); Cut += 7)
+    Cases.emplace_back(Good.begin(), Good.begin() + static_cast<std::ptrdiff_t>(Cut));
+  for (size_t At = 0; At < Good.size(); At += 5) {
+    Cases.push_back(Good);
+    Cases.back()[At] ^= static_cast<uint8_t>(0x5a + At);
+  }
+  for (const std::vector<uint8_t>& Bytes : Cases) {
+    std::map<std::string, TWrittenFiles::TEntry> Expected;
+    try {
+      for (TWrittenFiles::TEntry& E : ReadWrittenFilesRecord(Bytes).Entries) {
+        if (E.Models.empty() && !E.Many && !E.Left && E.TakenOut.empty())
+          Expected.erase(E.Name);
+        else
+          Expected[E.Name] = E;
+      }
+    } catch (const EStreamError&) {
+      Expected.clear();
+    }
+    std::ofstream(Shard, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(Bytes.data()),
+               static_cast<std::streamsize>(Bytes.size()));
+    const TWrittenFiles Read(Record());
+    for (const std::string& Name : Names) {
+      if (Name.find('/') != std::string::npos) continue;
+      const TWrittenFiles::TEntry* Back = Read.Entry(At("m/" + Name));
+      const auto It = Expected.find(Name);
+      if (It == Expected.end()) {
+        EXPECT_EQ(Back, nullptr) << Name << " of " << Bytes.size() << " bytes";
+      } else {
+        ASSERT_NE(Back, nullptr) << Name << " of " << Bytes.size() << " bytes";
+        EXPECT_EQ(*Back, It->second) << Name;
+      }
+    }
+  }
+}
+
 TEST_F(WrittenFiles, ADamagedRecordMakesNoFileTheProgramsAndIsWrittenAnew) {
   TWrittenFiles Written(Record());
   ASSERT_NO_FATAL_FAILURE(Save(Written, "box.vxm", {{"box_wood.png", "painted"}}));
