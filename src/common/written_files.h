@@ -9,7 +9,9 @@
 // The record is a folder in the user data folder (without one it lives as long as the object),
 // holding one file for each folder of files it knows. A folder's file is a log: changes are
 // appended to it, each block with its length and checksum, so that a save ended in the middle of a
-// write leaves the blocks before it; now and then it is written anew whole. Only a save that holds
+// write leaves the blocks before it; now and then it is written anew whole. A folder's file is read
+// once and indexed by name; an entry is made only when a save asks for it (by its file's name, by
+// a model file it names, or all before the file is written anew). Only a save that holds
 // the lock of the folder of files (TFolderLock) changes that folder's file, so no change is ever
 // lost to another save's; a save whose change cannot be written keeps no record for the rest of
 // its run (it replaces and removes nothing). Appended blocks are not flushed under the folder's

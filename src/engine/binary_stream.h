@@ -322,7 +322,8 @@ std::string PutUnderFreeName(int FromDir, const std::string& From, const std::st
 // A file being saved: a temporary file in a stage of its own beside the target (TSaveStage),
 // which Commit renames over the target once everything was written and flushed. Dropped without
 // Commit, the temporary file goes and the target stays as it was. Making one first removes what
-// ended saves left in the target's folder (SweepEndedSaves). Failures throw EFileError naming
+// ended saves left in the target's folder (SweepEndedSaves), unless a save routed on this thread
+// takes the target (that save swept the folder when it began). Failures throw EFileError naming
 // fileName and the system's reason ("No space left on device", "Permission denied", "Not a
 // directory"). A file that exists keeps its permissions (or takes those of permissionsOf, when
 // given); a symbolic link keeps pointing at the file that receives the bytes, unless link says to
