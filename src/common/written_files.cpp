@@ -331,27 +331,19 @@ std::string_view SkimmedName(std::span<const uint8_t> Bytes) {
 
 // What a look at an entry's file needs of its bytes: its name, whether it was left, its states.
 TWrittenFiles::TEntry LookedAtEntry(std::span<const uint8_t> Bytes) {
-  TSkimCursor R(Bytes);
+  TBinaryReader R(Bytes);
   TWrittenFiles::TEntry E;
-  E.Name = std::string(R.String());
-  const uint8_t Flags = R.Byte();
+  E.Name = R.ReadString();
+  const uint8_t Flags = R.ReadByte();
   E.Left = (Flags & FlagLeft) != 0;
-  const int32_t Models = R.Int32();
-  R.Count(Models, 4);
-  for (int32_t i = 0; i < Models; ++i) R.String();
-  const int32_t States = R.Int32();
-  R.Count(States, 40);
-  if (States > MaxStates) TSkimCursor::Fail();
-  for (int32_t i = 0; i < States; ++i) {
-    TFileStamp S;
-    S.Size = R.Int64();
-    S.ModifiedNs = R.Int64();
-    S.Device = R.Int64();
-    S.Inode = R.Int64();
-    S.ChangedNs = R.Int64();
-    if ((Flags & FlagHashed) != 0) S.Hash = static_cast<uint64_t>(R.Int64());
-    E.States.push_back(S);
+  const int32_t Models = R.ReadInt32();
+  R.CheckCount(Models, 4);
+  for (int32_t i = 0; i < Models; ++i) {
+    const int32_t Length = R.ReadInt32();
+    R.CheckCount(Length, 1);
+    R.Skip(Length);
   }
+  ReadStates(R, Flags, E.States);
   return E;
 }
 
