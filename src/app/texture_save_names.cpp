@@ -230,7 +230,7 @@ struct TNameChoice {
 };
 TNameChoice SaveNamesChoose(const std::filesystem::path& Folder,
                             const TSaveNameCandidates& Candidates,
-                            const std::vector<std::string>& Taken, const TModelSave& Save,
+                            const std::vector<std::string>& Taken, TModelSave& Save,
                             const std::string* Bytes, const std::string& Prefer) {
   const auto Use = [&](const std::string& File) -> std::optional<TNameChoice> {
     if (SaveNamesTaken(Taken, File)) return std::nullopt;

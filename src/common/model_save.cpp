@@ -412,11 +412,15 @@ std::optional<TFileStamp> TModelSave::OwnState(const std::string& Key) const {
   return StampHolds(AT_FDCWD, Key, E->States);
 }
 
-std::optional<TFileStamp> TModelSave::OwnFile(const std::string& File) const {
+std::optional<TFileStamp> TModelSave::OwnFile(const std::string& File) {
   if (!FRecordKept) return std::nullopt;
   const std::string Key = WrittenFileKey(File);
   FRecord.Load(SaveFolderOf(Key));
   std::optional<TFileStamp> Own = OwnState(Key);
+  // A file the save already knows to count as named (below a folder that cannot be listed, beside
+  // a model file that cannot be read) no act would replace: the save decides on another name now
+  // rather than find that out when it acts, each such find writing the model file again.
+  if (Own && KnownNamed({Key, Own->ModifiedNs})) return std::nullopt;
   // With the hash of its bytes, by which the act checks what it takes out.
   if (Own) Own = SaveHashed(Key, *Own);
   if (!Own) return std::nullopt;
@@ -510,6 +514,25 @@ std::optional<std::string> TModelSave::Foreign(const std::string& Folder, int St
 // ---------------------------------------------------------------------------------------------
 // Whether other model files name a file.
 
+const TModelSave::TListing& TModelSave::ListingOf(const std::string& Folder,
+                                                  const TFileStamp& Now) {
+  // A folder's names change its modification time: unchanged, it is not listed again.
+  TListing& L = FListings[Folder];
+  if (!(L.Folder == Now && L.Folder.Size >= 0)) {
+    L.Folder = Now;
+    L.Files = ListModelFiles(Folder);
+  }
+  return L;
+}
+
+bool TModelSave::KnownNamed(const TAsk& Ask) {
+  std::vector<std::string> Unread;
+  if (NamedByOthers(Ask, Unread, false)) return true;
+  // A model file not read yet is read by the act; one the scan cannot even open names every file.
+  return std::any_of(Unread.begin(), Unread.end(),
+                     [](const std::string& File) { return !ScanCanOpen(File); });
+}
+
 const TModelSave::TFolderLook* TModelSave::LookAt(const std::string& Folder) {
   TFolderLook& Look = FLooks[Folder];
   if (Look.Step == FSteps) return Look.Exists ? &Look : nullptr;
@@ -520,13 +543,7 @@ const TModelSave::TFolderLook* TModelSave::LookAt(const std::string& Folder) {
   Look.Exists = true;
   Look.Device = static_cast<int64_t>(St.st_dev);
   Look.Inode = static_cast<int64_t>(St.st_ino);
-  // A folder's names change its modification time: unchanged, it is not listed again.
-  TListing& L = FListings[Folder];
-  const TFileStamp Now = StampOfStat(St);
-  if (!(L.Folder == Now && L.Folder.Size >= 0)) {
-    L.Folder = Now;
-    L.Files = ListModelFiles(Folder);
-  }
+  const TListing& L = ListingOf(Folder, StampOfStat(St));
   Look.Listed = L.Files.has_value();
   if (!Look.Listed) return &Look;
   struct stat Model {};

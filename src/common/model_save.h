@@ -216,8 +216,9 @@ class TModelSave final : private TSaveRouteTarget, private TStageJudge {
   // --- Deciding: what the save sees now, for an act to check ---
   // The file as it is now, when it is one of the model's own that the save may replace (a regular
   // file a save of this model file wrote and left unchanged, that the record knows no other model
-  // file to name); nullopt otherwise.
-  std::optional<TFileStamp> OwnFile(const std::string& File) const;
+  // file to name, and that the save does not know to be named already: KnownNamed); nullopt
+  // otherwise.
+  std::optional<TFileStamp> OwnFile(const std::string& File);
 
   // --- Writing ---
   // A new file of the save, for the file For (named by its messages; the model file when none),
@@ -340,6 +341,14 @@ class TModelSave final : private TSaveRouteTarget, private TStageJudge {
   };
   // The look at Folder in this step; null when there is no such folder.
   const TFolderLook* LookAt(const std::string& Folder);
+  // The model files of the folder Folder (Now: its stamp as it is now), listed again only when
+  // it changed.
+  struct TListing;
+  const TListing& ListingOf(const std::string& Folder, const TFileStamp& Now);
+  // Whether the save knows, without reading a model file, that a model file names the file Ask:
+  // a folder that cannot be listed, a model file that cannot be opened, or one read before that
+  // names it (outside the locks: a decision's look, which the act checks again).
+  bool KnownNamed(const TAsk& Ask);
   // The folders whose model files may name a file of the folder Folder: it and each folder
   // above it, by its full path and by the other paths that lead to the model's folder.
   std::vector<std::string> NamerFoldersOf(const std::string& Folder);

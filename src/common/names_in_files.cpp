@@ -308,6 +308,13 @@ bool IsModelFileName(std::string_view Name) {
   return HasExtension(Name, kModelExts);
 }
 
+bool ScanCanOpen(const std::string& File) {
+  const int Fd = ScanOpen(File, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (Fd < 0) return false;
+  ::close(Fd);
+  return true;
+}
+
 std::optional<std::vector<std::string>> ListModelFiles(const std::string& Folder) {
   return ListFolder(Folder, [](int, const dirent& Entry) { return IsModelFileName(Entry.d_name); });
 }

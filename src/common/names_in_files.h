@@ -30,6 +30,9 @@ class TScanAccess {
 // The access the scan uses from now on (null: the system's); returns the one used before.
 TScanAccess* UseScanAccess(TScanAccess* Access);
 
+// Whether the scan may open the file File for reading (one it cannot open names every file).
+bool ScanCanOpen(const std::string& File);
+
 // The names of the model files of Folder (IsModelFileName; folders left out); nullopt when it
 // cannot be listed.
 std::optional<std::vector<std::string>> ListModelFiles(const std::string& Folder);

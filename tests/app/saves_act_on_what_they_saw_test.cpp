@@ -310,6 +310,52 @@ TEST_F(SavesActOnWhatTheySaw, NamersTheScanMustReachOrCannotTellKeepThePicture) 
   }
 }
 
+// Below a folder the scan cannot list, or beside a model file it cannot read, every file of the
+// model's folder counts as named, so no save replaces its own picture or material file there.
+// Each save knows that when it decides: it writes at most one picture and one material file under
+// free names (a save that found out only when it acted wrote its files again for each name it
+// had hoped to reuse, left the material files of the failed tries behind, and after a few saves
+// gave up, saying the files kept changing).
+TEST_F(SavesActOnWhatTheySaw, WhereEveryFileCountsAsNamedASaveWritesItsFilesOnce) {
+  struct TCase {
+    const char* What;
+    std::string Folder;
+    // What the scan may not open while B is saved, and whether it is a folder.
+    std::string Refused;
+    bool RefusedFolder;
+  };
+  const TCase Cases[] = {
+      {"a folder above that cannot be listed", "nolist/up/sub", "nolist/up", true},
+      {"a model file beside it that cannot be read", "noread", "noread/u.obj", false},
+  };
+  ASSERT_NO_FATAL_FAILURE(UsersModel("srcA", A));
+  ASSERT_NO_FATAL_FAILURE(UsersModel("srcB", B));
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    const std::string Model = Case.Folder + "/a.obj";
+    ASSERT_NO_FATAL_FAILURE(Save("home", "srcA/m.obj", Model));
+    if (!Case.RefusedFolder) HandMade(Case.Refused, "elsewhere.png");
+    const auto Count = [&] {
+      const auto Files = std::filesystem::directory_iterator(At(Case.Folder));
+      return std::distance(std::filesystem::begin(Files), std::filesystem::end(Files));
+    };
+    TRefusedAccess Refused(At(Case.Refused), Case.RefusedFolder);
+    const TUsingScanAccess Using(&Refused);
+    for (int Round = 0; Round < 9; ++Round) {
+      SCOPED_TRACE(Round);
+      const auto Before = Count();
+      const auto R = Run("home", "srcB/m.obj");
+      // A picture of its own each time.
+      Picture(R->Doc).setPixel(0, 0, qRgb(Round, 2, 3));
+      const QImage Painted = Picture(R->Doc).convertToFormat(QImage::Format_RGB32);
+      ASSERT_TRUE(R->Files->SaveToFile(At(Model))) << R->Files->LastError;
+      EXPECT_LE(Count(), Before + 2);
+      EXPECT_EQ(Shown(Model), Painted);
+      EXPECT_EQ(PictureOf(At(Case.Folder + "/tex.png")), A);
+    }
+  }
+}
+
 // Two OBJ files of the user's share one material file; a model of other materials saved over one
 // of them writes its materials beside it, and the other keeps its materials.
 TEST_F(SavesActOnWhatTheySaw, AMaterialFileAnotherObjFileNamesKeepsItsMaterials) {
